@@ -1,0 +1,119 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return R"(Usage: haulstrap [options]
+
+Strap the cargo down, press start, and keep it on the truck.
+
+Options:
+  --help                 show this help and exit
+  --version              show the version and exit
+  --headless             no window, no GPU, no sound device; fixed frame time (1/60 s)
+  --data-dir DIR         where saved progress lives (default: $XDG_DATA_HOME/haulstrap
+                         or ~/.local/share/haulstrap)
+  --level N              play level N first (the saved record is untouched until the game saves)
+  --seconds S            quit after S simulated seconds
+  --frames N             quit after N frames
+  --levels-played N      quit as soon as the Nth level has ended (won or lost)
+  --script FILE          timed input actions, one JSON object per line
+  --bot strap|idle       built-in player: strap each clip into its buckle, or press start without strapping
+  --trace FILE           write an event trace, one JSON object per line
+  --screenshot FILE      write a PNG of the window ...
+  --screenshot-at S      ... at simulated second S (default: the last frame)
+  --seed N               seed of every random draw
+  --online 0|1           network reachability (default 1)
+  --ads-fill F           fill rate of the sandbox ad network, 0 to 1 (default 1)
+)";
+}
+
+std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        auto missing = [&] { return std::optional<std::string>(a + " needs a value"); };
+        auto bad = [&](const char* what) { return std::optional<std::string>(a + ": '" + v + "' is not " + what); };
+        if (a == "--help" || a == "-h") help = true;
+        else if (a == "--version") version = true;
+        else if (a == "--headless") headless = true;
+        else if (a == "--data-dir") {
+            if (!value(v)) return missing();
+            if (v.empty()) return bad("a folder");
+            dataDir = v;
+        } else if (a == "--level") {
+            if (!value(v)) return missing();
+            int n;
+            if (!ParseNumber(v, n) || n < 1) return bad("a level number (1 or more)");
+            level = n;
+        } else if (a == "--seconds") {
+            if (!value(v)) return missing();
+            double s;
+            if (!ParseNumber(v, s) || !(s > 0) || !std::isfinite(s)) return bad("a positive number of seconds");
+            seconds = s;
+        } else if (a == "--frames") {
+            if (!value(v)) return missing();
+            uint64_t n;
+            if (!ParseNumber(v, n) || n == 0) return bad("a positive number of frames");
+            frames = n;
+        } else if (a == "--levels-played") {
+            if (!value(v)) return missing();
+            int n;
+            if (!ParseNumber(v, n) || n < 1) return bad("a positive number of levels");
+            levelsPlayed = n;
+        } else if (a == "--script") {
+            if (!value(v)) return missing();
+            scriptFile = v;
+        } else if (a == "--bot") {
+            if (!value(v)) return missing();
+            if (v != "strap" && v != "idle") return bad("a bot mode (strap or idle)");
+            bot = v;
+        } else if (a == "--trace") {
+            if (!value(v)) return missing();
+            traceFile = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return missing();
+            screenshotFile = v;
+        } else if (a == "--screenshot-at") {
+            if (!value(v)) return missing();
+            double s;
+            if (!ParseNumber(v, s) || s < 0 || !std::isfinite(s)) return bad("a time in seconds");
+            screenshotAt = s;
+        } else if (a == "--seed") {
+            if (!value(v)) return missing();
+            uint64_t n;
+            if (!ParseNumber(v, n)) return bad("a whole number");
+            seed = n;
+        } else if (a == "--online") {
+            if (!value(v)) return missing();
+            if (v != "0" && v != "1") return bad("0 or 1");
+            online = v == "1";
+        } else if (a == "--ads-fill") {
+            if (!value(v)) return missing();
+            float f;
+            if (!ParseNumber(v, f) || f < 0 || f > 1) return bad("a fill rate between 0 and 1");
+            adsFill = f;
+        } else {
+            return "unknown option '" + a + "' (see --help)";
+        }
+    }
+    if (screenshotAt && screenshotFile.empty()) return std::string("--screenshot-at needs --screenshot FILE");
+    return std::nullopt;
+}

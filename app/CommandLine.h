@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The executable's switches. Parse errors carry a message for stderr (exit code 2).
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string dataDir;
+    std::optional<int> level;
+    std::optional<double> seconds;
+    std::optional<uint64_t> frames;
+    std::optional<int> levelsPlayed;
+    std::string scriptFile;
+    std::string bot;  // "", "strap" or "idle"
+    std::string traceFile;
+    std::string screenshotFile;
+    std::optional<double> screenshotAt;
+    std::optional<uint64_t> seed;
+    std::optional<bool> online;
+    std::optional<float> adsFill;
+
+    // Returns an error message, or nothing when the arguments are fine.
+    std::optional<std::string> Parse(const std::vector<std::string>& args);
+    static const char* Usage();
+};

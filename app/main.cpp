@@ -1,0 +1,60 @@
+// haulstrap: command line, backend choice, boot of scene 0.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "engine/app/Application.h"
+#include "engine/app/Engine.h"
+#include "engine/app/Log.h"
+#include "engine/app/Random.h"
+#include "engine/app/Time.h"
+#include "engine/app/Trace.h"
+#include "engine/data/Assets.h"
+#include "engine/data/ProjectSettings.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    if (auto error = cl.Parse(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fprintf(stderr, "haulstrap: %s\n", error->c_str());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("haulstrap %s\n", engine::Application::version().c_str());
+        return 0;
+    }
+
+    if (!cl.traceFile.empty() && !engine::Trace::Open(cl.traceFile)) return 2;
+    if (cl.seed) engine::Random::Seed(*cl.seed);
+    if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
+    engine::Application::isHeadless = cl.headless;
+    if (cl.online) {
+        engine::Application::internetReachability =
+            *cl.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
+    }
+    engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
+
+    if (!engine::ProjectSettings::Get().Load(engine::Assets::Path("project.json"))) return 1;
+    if (!engine::SceneLoader::Install()) return 1;
+    if (!engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single)) {
+        engine::Log::Error("The splash scene could not be loaded; see the messages above");
+        return 1;
+    }
+
+    engine::Engine::RunLimits limits;
+    if (cl.seconds) limits.seconds = *cl.seconds;
+    if (cl.frames) limits.frames = *cl.frames;
+    if (cl.headless) limits.frameSeconds = 1.0f / 60.0f;
+    engine::Engine::Get().Run(limits);
+    engine::Engine::Get().Shutdown();
+    engine::Trace::Close();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "engine/app/Application.h"
+
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "engine/app/Log.h"
+#include "engine/app/Trace.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+std::atomic<bool> _quitRequested{false};
+std::string _dataPath;
+std::mutex _purgeMutex;
+std::map<int, std::function<void()>> _purgers;
+int _nextPurger = 1;
+
+std::string DefaultDataPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/haulstrap";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/haulstrap";
+    return "./haulstrap-data";
+}
+}  // namespace
+
+void Application::Quit() { _quitRequested = true; }
+bool Application::IsQuitRequested() { return _quitRequested; }
+bool Application::isPlaying() { return !_quitRequested; }
+
+const std::string& Application::persistentDataPath() {
+    if (_dataPath.empty()) _dataPath = DefaultDataPath();
+    return _dataPath;
+}
+
+void Application::SetPersistentDataPath(std::string path) { _dataPath = std::move(path); }
+
+bool Application::OpenURL(const std::string& url) {
+    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    if (!web || url.find_first_of(" \t\r\n\"'`") != std::string::npos) {
+        Log::Warning("OpenURL refused a link that is not a plain http(s) address");
+        return false;
+    }
+    Trace::Emit("open_url", {{"url", url}});
+    if (isHeadless) {
+        Log::Info("OpenURL (headless): " + url);
+        return true;
+    }
+    // No shell: the address is passed as one argument.
+    pid_t pid;
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        Log::Warning("OpenURL: no browser could be started for " + url);
+        return false;
+    }
+    return true;
+}
+
+std::string Application::version() { return HAUL_VERSION; }
+
+void Application::CollectMemory() {
+    std::map<int, std::function<void()>> purgers;
+    {
+        std::lock_guard lock(_purgeMutex);
+        purgers = _purgers;
+    }
+    for (auto& [id, purge] : purgers) purge();
+    malloc_trim(0);
+}
+
+int Application::AddMemoryPurger(std::function<void()> purge) {
+    std::lock_guard lock(_purgeMutex);
+    int id = _nextPurger++;
+    _purgers[id] = std::move(purge);
+    return id;
+}
+
+void Application::ResetForTests() {
+    _quitRequested = false;
+    targetFrameRate = -1;
+    internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class NetworkReachability { NotReachable, ReachableViaLocalAreaNetwork };
+
+// Process-wide application state and requests.
+class Application {
+public:
+    // Ends the main loop after the current frame; every live component gets OnApplicationQuit.
+    static void Quit();
+    static bool IsQuitRequested();
+    static bool isPlaying();
+    static inline int targetFrameRate = -1;  // -1: as fast as vsync allows
+    static inline NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    static inline bool isHeadless = false;
+    // Folder for saved files (the preference store lives here).
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    // Opens an http(s) link in the desktop browser (headless: logged only). Other schemes are refused.
+    static bool OpenURL(const std::string& url);
+    static std::string version();
+    // Frees memory the process no longer uses: purges asset caches and returns heap to the system.
+    static void CollectMemory();
+    // Called by CollectMemory: modules register the caches they can drop.
+    static int AddMemoryPurger(std::function<void()> purge);
+
+    static void ResetForTests();
+};
+
+}  // namespace engine

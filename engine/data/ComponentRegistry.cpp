@@ -1,0 +1,190 @@
+#include "engine/data/ComponentRegistry.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Log.h"
+#include "engine/data/Template.h"
+
+namespace engine {
+
+ComponentRegistry& ComponentRegistry::Get() {
+    static ComponentRegistry instance;
+    return instance;
+}
+
+ComponentType& ComponentRegistry::Add(const std::string& name) {
+    ComponentType& type = types[name];
+    type.name = name;
+    return type;
+}
+
+const ComponentType* ComponentRegistry::Find(const std::string& name) const {
+    auto it = types.find(name);
+    return it == types.end() ? nullptr : &it->second;
+}
+
+const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {
+    auto it = byRtti.find(typeid(component).name());
+    return it == byRtti.end() ? nullptr : Find(it->second);
+}
+
+bool ComponentRegistry::Call(Component& component, const std::string& method, const MethodArg& arg) {
+    const ComponentType* type = TypeOf(component);
+    if (!type) {
+        Log::Warning("Call '" + method + "': component type is not registered");
+        return false;
+    }
+    auto it = type->methods.find(method);
+    if (it == type->methods.end()) {
+        Log::Warning("Call: " + type->name + " has no operation '" + method + "'");
+        return false;
+    }
+    std::string error;
+    if (!it->second(component, arg, error)) {
+        Log::Warning("Call " + type->name + "." + method + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+    std::vector<std::string> names;
+    for (auto& [name, type] : types) names.push_back(name);
+    return names;
+}
+
+bool ReadValue(const Json& j, bool& out, BindContext& ctx) {
+    if (!j.is_boolean()) {
+        ctx.error = "expected true or false";
+        return false;
+    }
+    out = j.get<bool>();
+    return true;
+}
+
+bool ReadValue(const Json& j, int& out, BindContext& ctx) {
+    if (!j.is_number_integer()) {
+        ctx.error = "expected a whole number";
+        return false;
+    }
+    long long v = j.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) {
+        ctx.error = "number out of range";
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ReadValue(const Json& j, float& out, BindContext& ctx) {
+    if (!j.is_number()) {
+        ctx.error = "expected a number";
+        return false;
+    }
+    out = j.get<float>();
+    return true;
+}
+
+bool ReadValue(const Json& j, std::string& out, BindContext& ctx) {
+    if (!j.is_string()) {
+        ctx.error = "expected a text";
+        return false;
+    }
+    out = j.get<std::string>();
+    return true;
+}
+
+namespace {
+template <int N, class V>
+bool ReadVector(const Json& j, V& out, BindContext& ctx) {
+    if (!j.is_array() || j.size() != N) {
+        ctx.error = "expected an array of " + std::to_string(N) + " numbers";
+        return false;
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!j[static_cast<size_t>(i)].is_number()) {
+            ctx.error = "expected an array of " + std::to_string(N) + " numbers";
+            return false;
+        }
+        out[i] = j[static_cast<size_t>(i)].get<float>();
+    }
+    return true;
+}
+}  // namespace
+
+bool ReadValue(const Json& j, glm::vec2& out, BindContext& ctx) { return ReadVector<2>(j, out, ctx); }
+bool ReadValue(const Json& j, glm::vec3& out, BindContext& ctx) { return ReadVector<3>(j, out, ctx); }
+bool ReadValue(const Json& j, glm::vec4& out, BindContext& ctx) { return ReadVector<4>(j, out, ctx); }
+
+bool ReadObjectRef(const Json& j, std::string& id, BindContext& ctx) {
+    if (j.is_null()) {
+        id.clear();
+        return true;
+    }
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1) {
+        ctx.error = "expected a reference {\"ref\": \"objectId\"} or null";
+        return false;
+    }
+    id = j["ref"].get<std::string>();
+    if (id.empty()) {
+        ctx.error = "empty reference";
+        return false;
+    }
+    return true;
+}
+
+bool ReadValue(const Json& j, Ref<GameObject>& out, BindContext& ctx) {
+    std::string id;
+    if (!ReadObjectRef(j, id, ctx)) return false;
+    if (id.empty()) {
+        out = nullptr;
+        return true;
+    }
+    ctx.Defer([&out, id](BindContext& c) {
+        GameObject* go = c.FindById(id);
+        if (!go) {
+            c.error = "no object with id '" + id + "'";
+            return false;
+        }
+        out = Ref<GameObject>(go);
+        return true;
+    });
+    return true;
+}
+
+bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext& ctx) {
+    std::string name;
+    if (j.is_string())
+        name = j.get<std::string>();
+    else if (j.is_object() && j.contains("template") && j["template"].is_string())
+        name = j["template"].get<std::string>();
+    else if (j.is_null()) {
+        out = nullptr;
+        return true;
+    } else {
+        ctx.error = "expected a template name";
+        return false;
+    }
+    out = Template::Load(name);
+    if (!out) {
+        ctx.error = "template '" + name + "' cannot be loaded";
+        return false;
+    }
+    return true;
+}
+
+bool IsJsonInteger(const Json& j, long long& out) {
+    if (!j.is_number_integer()) return false;
+    out = j.get<long long>();
+    return true;
+}
+
+bool IsJsonArray(const Json& j, size_t& size) {
+    if (!j.is_array()) return false;
+    size = j.size();
+    return true;
+}
+
+const Json& JsonAt(const Json& j, size_t index) { return j[index]; }
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+class Template;
+
+// Argument of an operation called by name (a button binding, Invoke).
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
+
+// Context of one scene or template build: resolves references by id once every object exists.
+class BindContext {
+public:
+    virtual ~BindContext() = default;
+    // The object with this id in the file being built (nullptr if none).
+    virtual GameObject* FindById(const std::string& id) const = 0;
+    // Runs after every object of the file exists; return false (and set error) to refuse the file.
+    virtual void Defer(std::function<bool(BindContext&)> fixup) = 0;
+    std::string error;  // why the last value was refused
+};
+
+// Value readers for scene fields. Other modules add overloads for their own handle types
+// (materials, textures, clips...), found by argument-dependent lookup.
+bool ReadValue(const Json& j, bool& out, BindContext& ctx);
+bool ReadValue(const Json& j, int& out, BindContext& ctx);
+bool ReadValue(const Json& j, float& out, BindContext& ctx);
+bool ReadValue(const Json& j, std::string& out, BindContext& ctx);
+bool ReadValue(const Json& j, glm::vec3& out, BindContext& ctx);
+bool ReadValue(const Json& j, glm::vec2& out, BindContext& ctx);
+bool ReadValue(const Json& j, glm::vec4& out, BindContext& ctx);
+bool ReadValue(const Json& j, Ref<GameObject>& out, BindContext& ctx);
+bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext& ctx);
+
+// Helpers for the reference readers below.
+bool ReadObjectRef(const Json& j, std::string& id, BindContext& ctx);
+bool IsJsonInteger(const Json& j, long long& out);
+bool IsJsonArray(const Json& j, size_t& size);
+const Json& JsonAt(const Json& j, size_t index);
+
+// Enumerations are written as their number.
+template <class E>
+    requires std::is_enum_v<E>
+bool ReadValue(const Json& j, E& out, BindContext& ctx) {
+    long long v;
+    if (!IsJsonInteger(j, v)) {
+        ctx.error = "expected a whole number";
+        return false;
+    }
+    out = static_cast<E>(v);
+    return true;
+}
+
+// A component reference is written {"ref": "objectId"}: the component of that type on that object.
+template <class T>
+    requires std::is_base_of_v<Component, T>
+bool ReadValue(const Json& j, Ref<T>& out, BindContext& ctx) {
+    std::string id;
+    if (!ReadObjectRef(j, id, ctx)) return false;
+    if (id.empty()) {
+        out = nullptr;
+        return true;
+    }
+    ctx.Defer([&out, id](BindContext& c) {
+        GameObject* go = c.FindById(id);
+        if (!go) {
+            c.error = "no object with id '" + id + "'";
+            return false;
+        }
+        T* component = go->GetComponent<T>();
+        if (!component) {
+            c.error = "object '" + id + "' has no component of the referenced type";
+            return false;
+        }
+        out = Ref<T>(component);
+        return true;
+    });
+    return true;
+}
+
+template <class V>
+bool ReadValue(const Json& j, std::vector<V>& out, BindContext& ctx) {
+    size_t n;
+    if (!IsJsonArray(j, n)) {
+        ctx.error = "expected an array";
+        return false;
+    }
+    out.clear();
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!ReadValue(JsonAt(j, i), out[i], ctx)) {
+            ctx.error = "element " + std::to_string(i) + ": " + ctx.error;
+            return false;
+        }
+    return true;
+}
+
+// How one registered component type is created, filled from data and called by name.
+struct ComponentType {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    // Field name -> reader that sets the field on a component of this type.
+    std::map<std::string, std::function<bool(Component&, const Json&, BindContext&)>> fields;
+    // Operation name -> call. The argument is checked against what the operation takes.
+    std::map<std::string, std::function<bool(Component&, const MethodArg&, std::string& error)>> methods;
+};
+
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Get();
+    ComponentType& Add(const std::string& name);
+    const ComponentType* Find(const std::string& name) const;
+    // The registered type of a component (nullptr if it was not registered).
+    const ComponentType* TypeOf(const Component& component) const;
+    // Calls an operation of a component by name; false (with a logged warning) if unknown.
+    bool Call(Component& component, const std::string& method, const MethodArg& arg = {});
+    std::vector<std::string> Names() const;
+
+private:
+    friend class ComponentTypeBuilderBase;
+    std::map<std::string, ComponentType> types;
+    std::map<std::string, std::string> byRtti;  // typeid name -> registered name
+public:
+    void NoteRtti(const std::string& rttiName, const std::string& name) { byRtti[rttiName] = name; }
+};
+
+// Fluent registration of one component type:
+//   HAUL_COMPONENT(CarController) { t.Field("offset", &CarController::offset); t.Method("Move", &CarController::Move); }
+template <class T>
+class ComponentTypeBuilder {
+public:
+    explicit ComponentTypeBuilder(const std::string& name) : type(ComponentRegistry::Get().Add(name)) {
+        type.create = [] { return std::unique_ptr<Component>(new T()); };
+        ComponentRegistry::Get().NoteRtti(typeid(T).name(), name);
+    }
+
+    template <class V>
+    ComponentTypeBuilder& Field(const std::string& name, V T::*member) {
+        type.fields[name] = [member](Component& c, const Json& j, BindContext& ctx) {
+            return ReadValue(j, static_cast<T&>(c).*member, ctx);
+        };
+        return *this;
+    }
+    // A field with a custom reader (for setters or derived values).
+    ComponentTypeBuilder& FieldWith(const std::string& name, std::function<bool(T&, const Json&, BindContext&)> read) {
+        type.fields[name] = [read](Component& c, const Json& j, BindContext& ctx) {
+            return read(static_cast<T&>(c), j, ctx);
+        };
+        return *this;
+    }
+
+    ComponentTypeBuilder& Method(const std::string& name, void (T::*fn)()) {
+        type.methods[name] = [fn](Component& c, const MethodArg&, std::string&) {
+            (static_cast<T&>(c).*fn)();
+            return true;
+        };
+        return *this;
+    }
+    template <class A>
+    ComponentTypeBuilder& Method(const std::string& name, void (T::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        type.methods[name] = [fn](Component& c, const MethodArg& arg, std::string& error) {
+            if (auto* v = std::get_if<Arg>(&arg)) {
+                (static_cast<T&>(c).*fn)(*v);
+                return true;
+            }
+            if constexpr (std::is_same_v<Arg, float>)
+                if (auto* i = std::get_if<int>(&arg)) {
+                    (static_cast<T&>(c).*fn)(static_cast<float>(*i));
+                    return true;
+                }
+            error = "wrong argument type";
+            return false;
+        };
+        return *this;
+    }
+
+private:
+    ComponentType& type;
+};
+
+#define HAUL_COMPONENT_CONCAT2(a, b) a##b
+#define HAUL_COMPONENT_CONCAT(a, b) HAUL_COMPONENT_CONCAT2(a, b)
+// Registers component type `Type` under its own name; the body fills `t` (a ComponentTypeBuilder).
+#define HAUL_COMPONENT(Type)                                                                     \
+    static void HAUL_COMPONENT_CONCAT(haulRegister_, Type)(::engine::ComponentTypeBuilder<Type> & t); \
+    static const bool HAUL_COMPONENT_CONCAT(haulRegistered_, Type) = [] {                         \
+        ::engine::ComponentTypeBuilder<Type> builder(#Type);                                     \
+        HAUL_COMPONENT_CONCAT(haulRegister_, Type)(builder);                                     \
+        return true;                                                                             \
+    }();                                                                                         \
+    static void HAUL_COMPONENT_CONCAT(haulRegister_, Type)(::engine::ComponentTypeBuilder<Type> & t)
+
+}  // namespace engine

@@ -1,0 +1,380 @@
+#include "engine/data/SceneLoader.h"
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Log.h"
+#include "engine/data/Assets.h"
+#include "engine/data/ProjectSettings.h"
+#include "engine/data/Template.h"
+#include "engine/data/TemplateData.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string> _sceneFiles;
+
+class FileBindContext final : public BindContext {
+public:
+    GameObject* FindById(const std::string& id) const override {
+        auto it = ids.find(id);
+        return it == ids.end() ? nullptr : it->second;
+    }
+    void Defer(std::function<bool(BindContext&)> fixup) override { fixups.push_back(std::move(fixup)); }
+    std::map<std::string, GameObject*> ids;
+    std::vector<std::function<bool(BindContext&)>> fixups;
+};
+
+// Why a text is not valid JSON (with the position nlohmann reports).
+std::string SyntaxError(const std::string& text) {
+    try {
+        nlohmann::json parsed = nlohmann::json::parse(text);
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+bool IsComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+struct Builder {
+    Scene& scene;
+    std::string file;
+    FileBindContext ctx;
+    std::vector<GameObject*> created;
+    std::string error;
+
+    bool Fail(const std::string& path, const std::string& what) {
+        error = file + ": object '" + path + "': " + what;
+        return false;
+    }
+
+    bool ReadPlacement(const Json& o, GameObject& go, const std::string& path) {
+        glm::vec3 v;
+        if (o.contains("position")) {
+            if (!ReadValue(o["position"], v, ctx)) return Fail(path, "field 'position': " + ctx.error);
+            go.transform().SetLocalPosition(v);
+        }
+        if (o.contains("rotation")) {
+            if (!ReadValue(o["rotation"], v, ctx)) return Fail(path, "field 'rotation': " + ctx.error);
+            go.transform().SetLocalEulerAngles(v);
+        }
+        if (o.contains("scale")) {
+            if (!ReadValue(o["scale"], v, ctx)) return Fail(path, "field 'scale': " + ctx.error);
+            go.transform().SetLocalScale(v);
+        }
+        return true;
+    }
+
+    bool ReadHeader(const Json& o, GameObject& go, const std::string& path) {
+        if (o.contains("name")) {
+            if (!o["name"].is_string()) return Fail(path, "field 'name': expected a text");
+            go.name = o["name"].get<std::string>();
+        }
+        if (o.contains("tag")) {
+            if (!o["tag"].is_string()) return Fail(path, "field 'tag': expected a text");
+            std::string tag = o["tag"].get<std::string>();
+            if (!ProjectSettings::Get().HasTag(tag)) return Fail(path, "field 'tag': unknown tag '" + tag + "'");
+            go.tag = tag;
+        }
+        if (o.contains("layer")) {
+            auto& l = o["layer"];
+            int layer = -1;
+            if (l.is_string()) layer = ProjectSettings::Get().NameToLayer(l.get<std::string>());
+            else if (l.is_number_integer()) layer = l.get<int>();
+            if (layer < 0 || layer >= 32) return Fail(path, "field 'layer': unknown layer " + l.dump());
+            go.layer = layer;
+        }
+        if (o.contains("active")) {
+            if (!o["active"].is_boolean()) return Fail(path, "field 'active': expected true or false");
+            go.SetActive(o["active"].get<bool>());
+        }
+        return ReadPlacement(o, go, path);
+    }
+
+    GameObject* Build(const Json& o, Transform* parent, const std::string& parentPath) {
+        if (!o.is_object()) {
+            Fail(parentPath.empty() ? "?" : parentPath + "/?", "an object entry must be a JSON object");
+            return nullptr;
+        }
+        std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "GameObject";
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                      "scale", "components", "children", "template"};
+        for (auto& [key, value] : o.items()) {
+            if (IsComment(key)) continue;
+            bool ok = false;
+            for (const char* k : known) ok |= key == k;
+            if (!ok) {
+                Fail(path, "unknown key '" + key + "'");
+                return nullptr;
+            }
+        }
+        GameObject* go = nullptr;
+        if (o.contains("template")) {
+            if (!o["template"].is_string()) {
+                Fail(path, "field 'template': expected a template name");
+                return nullptr;
+            }
+            if (o.contains("components") || o.contains("children")) {
+                Fail(path, "a template instance cannot list components or children");
+                return nullptr;
+            }
+            auto t = Template::Load(o["template"].get<std::string>());
+            if (!t) {
+                Fail(path, "template '" + o["template"].get<std::string>() + "' cannot be loaded");
+                return nullptr;
+            }
+            std::string sub;
+            go = BuildTemplateInto(*t, scene, parent, created, sub);
+            if (!go) {
+                Fail(path, sub);
+                return nullptr;
+            }
+        } else {
+            go = scene.CreateObject(name);
+            created.push_back(go);
+            if (parent) go->transform().SetParent(parent, false);
+        }
+        if (o.contains("id")) {
+            if (!o["id"].is_string()) {
+                Fail(path, "field 'id': expected a text");
+                return nullptr;
+            }
+            std::string id = o["id"].get<std::string>();
+            if (ctx.ids.count(id)) {
+                Fail(path, "duplicate id '" + id + "'");
+                return nullptr;
+            }
+            ctx.ids[id] = go;
+        }
+        if (!ReadHeader(o, *go, path)) return nullptr;
+        if (o.contains("components")) {
+            auto& list = o["components"];
+            if (!list.is_array()) {
+                Fail(path, "'components' must be an array");
+                return nullptr;
+            }
+            for (auto& c : list) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    Fail(path, "every component needs a \"type\"");
+                    return nullptr;
+                }
+                std::string typeName = c["type"].get<std::string>();
+                const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+                if (!type) {
+                    Fail(path, "unknown component '" + typeName + "'");
+                    return nullptr;
+                }
+                Component* component = go->AddComponent(typeName);
+                for (auto& [key, value] : c.items()) {
+                    if (key == "type" || IsComment(key)) continue;
+                    if (key == "enabled") {
+                        if (!value.is_boolean()) {
+                            Fail(path, "component '" + typeName + "', field 'enabled': expected true or false");
+                            return nullptr;
+                        }
+                        component->SetEnabled(value.get<bool>());
+                        continue;
+                    }
+                    auto field = type->fields.find(key);
+                    if (field == type->fields.end()) {
+                        Fail(path, "component '" + typeName + "': unknown field '" + key + "'");
+                        return nullptr;
+                    }
+                    ctx.error.clear();
+                    // Deferred reference fixups report through the same path.
+                    size_t before = ctx.fixups.size();
+                    if (!field->second(*component, value, ctx)) {
+                        Fail(path, "component '" + typeName + "', field '" + key + "': " + ctx.error);
+                        return nullptr;
+                    }
+                    for (size_t i = before; i < ctx.fixups.size(); ++i) {
+                        auto inner = std::move(ctx.fixups[i]);
+                        std::string where = file + ": object '" + path + "': component '" + typeName + "', field '" + key + "': ";
+                        ctx.fixups[i] = [inner, where](BindContext& c) {
+                            if (inner(c)) return true;
+                            c.error = where + c.error;
+                            return false;
+                        };
+                    }
+                }
+            }
+        }
+        if (o.contains("children")) {
+            auto& list = o["children"];
+            if (!list.is_array()) {
+                Fail(path, "'children' must be an array");
+                return nullptr;
+            }
+            for (auto& child : list)
+                if (!Build(child, &go->transform(), path)) return nullptr;
+        }
+        return go;
+    }
+
+    bool Finish() {
+        for (auto& fixup : ctx.fixups)
+            if (!fixup(ctx)) {
+                error = ctx.error;
+                return false;
+            }
+        return true;
+    }
+
+    static GameObject* BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
+                                         std::vector<GameObject*>& created, std::string& error);
+};
+
+void Discard(Scene& scene, std::vector<GameObject*>& created) {
+    // Nothing has awoken yet: drop the objects without callbacks.
+    for (auto it = created.rbegin(); it != created.rend(); ++it) {
+        GameObject* go = *it;
+        for (auto& c : go->Components()) std::erase(scene.PendingAwakeList(), c.get());
+        go->transform().SetParent(nullptr, false);
+        scene.DiscardObject(go);
+    }
+    created.clear();
+}
+
+GameObject* Builder::BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
+                                       std::vector<GameObject*>& created, std::string& error) {
+    Builder inner{scene, "template '" + t.name() + "'", {}, {}, {}};
+    GameObject* root = inner.Build(t.Root(), parent, "");
+    if (!root || !inner.Finish()) {
+        error = inner.error;
+        Discard(scene, inner.created);
+        return nullptr;
+    }
+    created.insert(created.end(), inner.created.begin(), inner.created.end());
+    return root;
+}
+
+struct JsonPrepared final : PreparedScene {
+    std::shared_ptr<nlohmann::json> json;
+    std::string error;
+};
+
+}  // namespace
+
+bool SceneLoader::BuildObjects(const Json& objectsJson, Scene& scene, const std::string& fileName, std::string& error) {
+    if (!objectsJson.is_array()) {
+        error = fileName + ": \"objects\" must be an array";
+        return false;
+    }
+    scene.BeginBuild();
+    Builder b{scene, fileName, {}, {}, {}};
+    bool ok = true;
+    for (auto& o : objectsJson)
+        if (!b.Build(o, nullptr, "")) {
+            ok = false;
+            break;
+        }
+    if (ok) ok = b.Finish();
+    if (!ok) {
+        error = b.error;
+        Discard(scene, b.created);
+    }
+    scene.EndBuild();
+    return ok;
+}
+
+bool SceneLoader::BuildFromText(const std::string& text, Scene& scene, const std::string& fileName, std::string& error) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        error = fileName + ": not valid JSON (" + SyntaxError(text) + ")";
+        return false;
+    }
+    if (!j.is_object() || !j.contains("objects")) {
+        error = fileName + ": a scene file is an object with an \"objects\" array";
+        return false;
+    }
+    return BuildObjects(j["objects"], scene, fileName, error);
+}
+
+std::string SceneLoader::SceneFile(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(_sceneFiles.size())) return "";
+    return _sceneFiles[static_cast<size_t>(buildIndex)];
+}
+
+bool SceneLoader::Install(const std::string& buildListPath) {
+    auto text = Assets::ReadText(buildListPath);
+    if (!text) return false;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        Log::Error(buildListPath + ": expected {\"scenes\": [\"file.json\", ...]}");
+        return false;
+    }
+    std::vector<std::string> files, names;
+    for (auto& s : j["scenes"]) {
+        if (!s.is_string()) {
+            Log::Error(buildListPath + ": every scene entry must be a file name");
+            return false;
+        }
+        std::string f = s.get<std::string>();
+        files.push_back(f);
+        auto slash = f.find_last_of('/');
+        std::string stem = f.substr(slash == std::string::npos ? 0 : slash + 1);
+        names.push_back(stem.substr(0, stem.find('.')));
+    }
+    _sceneFiles = files;
+    std::string dir = buildListPath.substr(0, buildListPath.find_last_of('/') + 1);
+    auto& sm = SceneManager::Get();
+    sm.SetBuildList(names);
+    sm.SetPreparer([dir](int buildIndex) -> std::shared_ptr<PreparedScene> {
+        auto prepared = std::make_shared<JsonPrepared>();
+        std::string file = SceneFile(buildIndex);
+        if (file.empty()) {
+            prepared->error = "scene " + std::to_string(buildIndex) + " is not in the build list";
+            return prepared;
+        }
+        auto text = Assets::ReadText(dir + file);
+        if (!text) {
+            prepared->error = file + ": cannot be read";
+            return prepared;
+        }
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_discarded()) {
+            prepared->error = file + ": not valid JSON (" + SyntaxError(*text) + ")";
+            return prepared;
+        }
+        prepared->json = std::make_shared<nlohmann::json>(std::move(j));
+        return prepared;
+    });
+    sm.SetBuilder([](int buildIndex, const PreparedScene* p, Scene& scene) {
+        auto* prepared = dynamic_cast<const JsonPrepared*>(p);
+        std::string file = SceneFile(buildIndex);
+        if (!prepared) {
+            Log::Error("scene " + std::to_string(buildIndex) + " has no data");
+            return false;
+        }
+        if (!prepared->error.empty()) {
+            Log::Error(prepared->error);
+            return false;
+        }
+        auto& j = *prepared->json;
+        if (!j.is_object() || !j.contains("objects")) {
+            Log::Error(file + ": a scene file is an object with an \"objects\" array");
+            return false;
+        }
+        std::string error;
+        if (!BuildObjects(j["objects"], scene, file, error)) {
+            Log::Error(error);
+            return false;
+        }
+        return true;
+    });
+    return true;
+}
+
+GameObject* BuildTemplateInstance(const Template& t, Scene& scene, Transform* parent, std::string& error) {
+    std::vector<GameObject*> created;
+    return Builder::BuildTemplateInto(t, scene, parent, created, error);
+}
+
+}  // namespace engine

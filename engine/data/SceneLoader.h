@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/data/ComponentRegistry.h"
+
+namespace engine {
+
+class Scene;
+
+// Scene files: assets/scenes/build.json is {"scenes": ["splash.json", "level01.json", ...]}: the
+// position in the list is the scene number and the file name (without .json) the scene name.
+// Each scene is one JSON file; members other than "objects" are the game's own (ignored here).
+// Keys starting with "_" are comments, in objects and components alike.
+//
+// {"objects": [ {"id": "car", "name": "Car", "tag": "Car", "layer": "Default", "active": true,
+//                "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
+//                "components": [ {"type": "CarController", "someField": 1} ],
+//                "children": [ ... ],
+//                "template": "name" (instead of components/children: an instance of a template) } ] }
+//
+// A malformed file is refused whole with a message naming the file, the object and the field.
+class SceneLoader {
+public:
+    // Reads the build list and installs the scene builder into the SceneManager.
+    static bool Install(const std::string& buildListPath = "scenes/build.json");
+    // Builds objects described by `objectsJson` (an array) into `scene`; false + error when refused,
+    // in which case nothing is left in the scene.
+    static bool BuildObjects(const Json& objectsJson, Scene& scene, const std::string& fileName, std::string& error);
+    static bool BuildFromText(const std::string& text, Scene& scene, const std::string& fileName, std::string& error);
+    static std::string SceneFile(int buildIndex);
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#include "engine/scene/Component.h"
+
+#include "engine/app/Log.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+namespace {
+const std::string _unnamed;
+
+Routine InvokeLater(Component* self, std::string method, float delay) {
+    co_await WaitForSeconds{delay};
+    ComponentRegistry::Get().Call(*self, method);
+}
+}  // namespace
+
+Component::~Component() { RoutineScheduler::Get().StopAllOf(this); }
+
+Transform& Component::transform() const { return owner->transform(); }
+
+const std::string& Component::TypeName() const {
+    if (!typeName) {
+        const ComponentType* type = ComponentRegistry::Get().TypeOf(*this);
+        if (!type) return _unnamed;
+        typeName = &type->name;
+    }
+    return *typeName;
+}
+
+void Component::SetEnabled(bool value) {
+    if (enabledFlag == value) return;
+    enabledFlag = value;
+    RefreshEnabledState();
+}
+
+bool Component::isActiveAndEnabled() const { return enabledFlag && owner && owner->activeInHierarchy() && onEnableDone; }
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!owner->activeInHierarchy()) {
+        Log::Warning("Routine not started: '" + owner->name + "' is inactive");
+        return {};
+    }
+    return RoutineScheduler::Get().Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Get().Stop(handle); }
+
+void Component::StopAllRoutines() { RoutineScheduler::Get().StopAllOf(this); }
+
+void Component::Invoke(const std::string& method, float delay) { StartRoutine(InvokeLater(this, method, delay)); }
+
+void Component::RunAwake() {
+    if (awoken) return;
+    awoken = true;
+    Awake();
+}
+
+void Component::RunStart() {
+    if (started) return;
+    started = true;
+    Start();
+}
+
+void Component::RefreshEnabledState() {
+    if (!owner || !IsAlive()) return;
+    if (owner->ownerScene && owner->ownerScene->IsBuilding() && !awoken) return;  // EndBuild will do it
+    bool active = owner->activeInHierarchy() && !destroying;
+    if (active && !awoken) RunAwake();
+    bool shouldBeEnabled = active && enabledFlag && awoken && IsAlive() && !destroying;
+    if (shouldBeEnabled && !onEnableDone) {
+        onEnableDone = true;
+        OnEnable();
+    } else if (!shouldBeEnabled && onEnableDone) {
+        onEnableDone = false;
+        OnDisable();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+#include <string>
+
+#include "engine/routine/Routine.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+// A behaviour attached to a GameObject. The engine calls the lifecycle hooks in this order:
+// Awake (at creation, once), OnEnable (each time it becomes active and enabled), Start (once, before
+// its first FixedUpdate or Update), FixedUpdate (each physics step), Update and LateUpdate (each
+// frame), OnDisable, OnDestroy; OnApplicationQuit when the application quits.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *owner; }
+    Transform& transform() const;
+    // The type name the component was registered under in the data layer ("" if unregistered).
+    const std::string& TypeName() const;
+
+    bool enabled() const { return enabledFlag; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Starts a routine owned by this component; it runs at once up to its first wait.
+    RoutineHandle StartRoutine(Routine routine);
+    // Stops a routine started by this component (or any routine, by handle); a stale handle is fine.
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    // Calls the operation registered under `method` for this component's type after `delay`
+    // seconds of game time (unless the object is deactivated or destroyed before).
+    void Invoke(const std::string& method, float delay);
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnCollisionEnter(const Collision& collision) {}
+    virtual void OnCollisionExit(const Collision& collision) {}
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+
+    // Lifecycle bookkeeping, used by the engine.
+    bool HasAwoken() const { return awoken; }
+    bool HasStarted() const { return started; }
+    bool IsEnabledCallbackDone() const { return onEnableDone; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class SceneManager;
+    friend class Engine;
+    void RunAwake();
+    void RunStart();
+    void RefreshEnabledState();  // runs OnEnable/OnDisable when the effective state changed
+    GameObject* owner = nullptr;
+    mutable const std::string* typeName = nullptr;
+    bool enabledFlag = true;
+    bool awoken = false;
+    bool started = false;
+    bool onEnableDone = false;
+};
+
+}  // namespace engine
+
+#include "engine/scene/GameObject.h"
