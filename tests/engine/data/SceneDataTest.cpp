@@ -1,0 +1,225 @@
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Log.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/data/Template.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+int awakeSawPeer = 0;
+
+class Probe : public engine::Component {
+public:
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    glm::vec3 offset{0};
+    engine::Ref<engine::GameObject> target;
+    engine::Ref<Probe> peer;
+    std::vector<int> numbers;
+    int pressed = 0;
+    bool lastFlag = false;
+    void Awake() override { awakeSawPeer += peer != nullptr; }
+    void Press() { ++pressed; }
+    void Flag(bool on) { lastFlag = on; }
+};
+
+HAUL_COMPONENT(Probe) {
+    t.Field("count", &Probe::count)
+        .Field("speed", &Probe::speed)
+        .Field("label", &Probe::label)
+        .Field("offset", &Probe::offset)
+        .Field("target", &Probe::target)
+        .Field("peer", &Probe::peer)
+        .Field("numbers", &Probe::numbers)
+        .Method("Press", &Probe::Press)
+        .Method("Flag", &Probe::Flag);
+}
+
+const char* kProject = R"({"tags": ["Car", "Stuff"], "layers": ["Default", "", "", "", "", "UI", "", "", "Clip"]})";
+
+class SceneDataTest : public EngineTest {
+protected:
+    engine::Scene* Build(const std::string& text, std::string& error) {
+        scene = engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
+        bool ok = engine::SceneLoader::BuildFromText(text, *scene, "test.json", error);
+        return ok ? scene : nullptr;
+    }
+    engine::Scene* scene = nullptr;
+};
+
+TEST_F(SceneDataTest, FieldsReferencesHierarchyAndPlacementComeFromTheFile) {
+    UseAssets({{"project.json", kProject}});
+    awakeSawPeer = 0;
+    std::string error;
+    ASSERT_TRUE(Build(R"({"objects": [
+        {"id": "car", "name": "Car", "tag": "Car", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Probe", "count": 4, "speed": 2.5, "label": "go", "offset": [0, 1, 0],
+                         "numbers": [1, 2, 3], "peer": {"ref": "other"}}],
+         "children": [{"name": "Straps"}, {"name": "Body", "layer": "Clip", "position": [0, 0, 1]}]},
+        {"id": "other", "name": "Other", "active": false,
+         "components": [{"type": "Probe", "target": {"ref": "car"}}]}
+    ]})", error)) << error;
+    auto* car = engine::GameObject::FindWithTag("Car");
+    ASSERT_NE(car, nullptr);
+    auto* probe = car->GetComponent<Probe>();
+    EXPECT_EQ(probe->count, 4);
+    EXPECT_FLOAT_EQ(probe->speed, 2.5f);
+    EXPECT_EQ(probe->label, "go");
+    EXPECT_EQ(probe->numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(awakeSawPeer, 1) << "references are bound before any Awake";
+    ASSERT_EQ(car->transform().childCount(), 2);
+    auto& body = car->transform().GetChild(1)->gameObject();
+    EXPECT_EQ(body.name, "Body");
+    EXPECT_EQ(body.layer, 8);
+    EXPECT_NEAR(glm::distance(body.transform().position(), glm::vec3(2, 2, 3)), 0, 1e-5);
+    auto* other = probe->peer.Get();
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->gameObject().activeSelf());
+    EXPECT_EQ(other->target.Get(), car);
+    EXPECT_FALSE(other->HasAwoken()) << "inactive objects wake when activated";
+    EXPECT_TRUE(engine::ComponentRegistry::Get().Call(*probe, "Press"));
+    EXPECT_TRUE(engine::ComponentRegistry::Get().Call(*probe, "Flag", true));
+    EXPECT_EQ(probe->pressed, 1);
+    EXPECT_TRUE(probe->lastFlag);
+    engine::LogCapture log;
+    EXPECT_FALSE(engine::ComponentRegistry::Get().Call(*probe, "Flag", std::string("yes")));
+    EXPECT_FALSE(engine::ComponentRegistry::Get().Call(*probe, "Nope"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2);
+}
+
+TEST_F(SceneDataTest, BadFilesAreRefusedWithFileObjectAndFieldNamed) {
+    UseAssets({{"project.json", kProject}});
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"syntax", R"({"objects": [ {"name": "A",, } ]})", "test.json: not valid JSON"},
+        {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "test.json: object 'A': unknown component 'Nope'"},
+        {"unknown field", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "cont": 1}]}]}]})",
+         "test.json: object 'A/B': component 'Probe': unknown field 'cont'"},
+        {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": "four"}]}]})",
+         "test.json: object 'A': component 'Probe', field 'count': expected a whole number"},
+        {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": {"ref": "ghost"}}]}]})",
+         "test.json: object 'A': component 'Probe', field 'target': no object with id 'ghost'"},
+        {"unknown tag", R"({"objects": [{"name": "A", "tag": "Cra"}]})", "test.json: object 'A': field 'tag': unknown tag 'Cra'"},
+        {"unknown key", R"({"objects": [{"name": "A", "postion": [0, 0, 0]}]})", "test.json: object 'A': unknown key 'postion'"},
+        {"duplicate id", R"({"objects": [{"id": "x", "name": "A"}, {"id": "x", "name": "B"}]})", "duplicate id 'x'"},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(Build(c.text, error), nullptr) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(scene->Objects().empty()) << c.what << ": a refused file leaves nothing behind";
+    }
+}
+
+TEST_F(SceneDataTest, TemplatesAreInstancedWithTheirOwnReferences) {
+    UseAssets({{"project.json", kProject},
+               {"templates/link.json", R"({"name": "Link", "components": [{"type": "Probe", "target": {"ref": "tip"}}],
+                                           "children": [{"id": "tip", "name": "Tip"}]})"}});
+    scene = engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
+    auto t = engine::Template::Load("link");
+    ASSERT_NE(t, nullptr);
+    auto* a = engine::Instantiate(t, {1, 0, 0});
+    auto* b = engine::Instantiate(t, {2, 0, 0});
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetComponent<Probe>()->target.Get(), &a->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(b->GetComponent<Probe>()->target.Get(), &b->transform().GetChild(0)->gameObject());
+    EXPECT_TRUE(a->GetComponent<Probe>()->HasAwoken());
+    EXPECT_FLOAT_EQ(b->transform().position().x, 2);
+    engine::LogCapture log;
+    EXPECT_EQ(engine::Template::Load("../../etc/passwd"), nullptr);
+    EXPECT_EQ(engine::Template::Load("missing"), nullptr);
+}
+
+class SceneLoadingTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        UseAssets({{"project.json", kProject},
+                   {"scenes/build.json", R"({"scenes": ["zero.json", "one.json", "two.json"]})"},
+                   {"scenes/zero.json", R"({"objects": [{"name": "Zero"}, {"name": "Keeper"}]})"},
+                   {"scenes/one.json", R"({"objects": [{"name": "One"}]})"},
+                   {"scenes/two.json", R"({"objects": [{"name": "Two", "components": [{"type": "Probe"}]}]})"}});
+    }
+    engine::SceneManager& sm = engine::SceneManager::Get();
+};
+
+TEST_F(SceneLoadingTest, AdditiveLoadCompletesAtTheStartOfTheNextFrame) {
+    sm.LoadNow(0, engine::LoadSceneMode::Single);
+    sm.LoadScene(1, engine::LoadSceneMode::Additive);
+    EXPECT_FALSE(sm.IsSceneLoaded(1));
+    Frames(1);
+    EXPECT_TRUE(sm.IsSceneLoaded(1));
+    EXPECT_EQ(sm.sceneCount(), 2);
+    EXPECT_EQ(sm.GetSceneAt(0)->buildIndex(), 0);
+    EXPECT_EQ(sm.GetSceneAt(1)->buildIndex(), 1);
+    EXPECT_NE(engine::GameObject::Find("Zero"), nullptr);
+    EXPECT_NE(engine::GameObject::Find("One"), nullptr);
+}
+
+TEST_F(SceneLoadingTest, HeldBackgroundLoadStopsAtNinetyPercentUntilActivationThenReplacesAllButKeepAlive) {
+    sm.LoadNow(0, engine::LoadSceneMode::Single);
+    sm.DontDestroyOnLoad(engine::GameObject::Find("Keeper"));
+    sm.LoadScene(1, engine::LoadSceneMode::Additive);
+    Frames(1);
+    auto op = sm.LoadSceneAsync(2, engine::LoadSceneMode::Single);
+    op->allowSceneActivation = false;
+    // The file is read on a background thread: give it real time.
+    for (int i = 0; i < 5000 && op->progress() < 0.9f; ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    Frames(5);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_FALSE(sm.IsSceneLoaded(2));
+    op->allowSceneActivation = true;
+    Frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(sm.IsSceneLoaded(2));
+    EXPECT_EQ(sm.sceneCount(), 1);
+    EXPECT_EQ(engine::GameObject::Find("Zero"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("One"), nullptr);
+    EXPECT_NE(engine::GameObject::Find("Keeper"), nullptr) << "kept alive across the load";
+    EXPECT_NE(engine::GameObject::Find("Two"), nullptr);
+}
+
+TEST_F(SceneLoadingTest, UnloadIsAsynchronousAndDestroysTheScenesObjectsNextFrame) {
+    sm.LoadNow(0, engine::LoadSceneMode::Single);
+    sm.LoadNow(2, engine::LoadSceneMode::Additive);
+    engine::Ref<Probe> probe(engine::FindObjectOfType<Probe>());
+    ASSERT_TRUE(probe != nullptr);
+    auto op = sm.UnloadSceneAsync(sm.GetSceneAt(1));
+    EXPECT_TRUE(probe != nullptr);
+    Frames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(probe == nullptr);
+    EXPECT_FALSE(sm.IsSceneLoaded(2));
+    EXPECT_EQ(sm.sceneCount(), 1);
+}
+
+TEST_F(SceneLoadingTest, ABrokenSceneIsRefusedAndTheGameGoesOn) {
+    WriteFile("assets/scenes/one.json", R"({"objects": [{"name": "One", "components": [{"type": "Probe", "count": 1.5}]}]})");
+    sm.LoadNow(0, engine::LoadSceneMode::Single);
+    engine::LogCapture log;
+    sm.LoadScene(1, engine::LoadSceneMode::Additive);
+    Frames(2);
+    EXPECT_FALSE(sm.IsSceneLoaded(1));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "one.json: object 'One': component 'Probe', field 'count'"));
+    EXPECT_NE(engine::GameObject::Find("Zero"), nullptr);
+}
+
+}  // namespace
