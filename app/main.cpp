@@ -16,6 +16,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/core/GameOptions.h"
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         engine::Application::internetReachability =
             *cl.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
     }
+    GameOptions::levelOverride = cl.level;
+    GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
     engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
 
     if (!engine::ProjectSettings::Get().Load(engine::Assets::Path("project.json"))) return 1;
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
     if (cl.seconds) limits.seconds = *cl.seconds;
     if (cl.frames) limits.frames = *cl.frames;
     if (cl.headless) limits.frameSeconds = 1.0f / 60.0f;
+    limits.stop = [] { return GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit; };
     engine::Engine::Get().Run(limits);
     engine::Engine::Get().Shutdown();
     engine::Trace::Close();

@@ -146,8 +146,10 @@ public:
         ComponentRegistry::Get().NoteRtti(typeid(T).name(), name);
     }
 
-    template <class V>
-    ComponentTypeBuilder& Field(const std::string& name, V T::*member) {
+    // The member may belong to T or to one of its bases.
+    template <class V, class C>
+        requires std::is_base_of_v<C, T>
+    ComponentTypeBuilder& Field(const std::string& name, V C::*member) {
         type.fields[name] = [member](Component& c, const Json& j, BindContext& ctx) {
             return ReadValue(j, static_cast<T&>(c).*member, ctx);
         };
@@ -161,15 +163,18 @@ public:
         return *this;
     }
 
-    ComponentTypeBuilder& Method(const std::string& name, void (T::*fn)()) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    ComponentTypeBuilder& Method(const std::string& name, void (C::*fn)()) {
         type.methods[name] = [fn](Component& c, const MethodArg&, std::string&) {
             (static_cast<T&>(c).*fn)();
             return true;
         };
         return *this;
     }
-    template <class A>
-    ComponentTypeBuilder& Method(const std::string& name, void (T::*fn)(A)) {
+    template <class A, class C>
+        requires std::is_base_of_v<C, T>
+    ComponentTypeBuilder& Method(const std::string& name, void (C::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         type.methods[name] = [fn](Component& c, const MethodArg& arg, std::string& error) {
             if (auto* v = std::get_if<Arg>(&arg)) {

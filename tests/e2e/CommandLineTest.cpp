@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "support/EngineTest.h"
+#include "support/GameProcess.h"
+
+namespace {
+
+class CommandLineTest : public EngineTest {};
+
+TEST_F(CommandLineTest, HelpAndVersionExitZero) {
+    auto help = RunGame({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--levels-played"), std::string::npos);
+    auto version = RunGame({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("haulstrap ", 0), 0u) << version.output;
+}
+
+TEST_F(CommandLineTest, BadSwitchesAndValuesExitTwoWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--fly"}, "unknown option '--fly'"},
+        {{"--level", "0"}, "--level: '0' is not a level number"},
+        {{"--level", "x"}, "--level: 'x' is not a level number"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "-1"}, "not a positive number of seconds"},
+        {{"--frames", "1.5"}, "not a positive number of frames"},
+        {{"--bot", "fast"}, "not a bot mode"},
+        {{"--online", "yes"}, "not 0 or 1"},
+        {{"--ads-fill", "2"}, "not a fill rate"},
+        {{"--screenshot-at", "1"}, "--screenshot-at needs --screenshot"},
+    };
+    for (auto& c : cases) {
+        auto run = RunGame(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0];
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(CommandLineTest, HeadlessRunBootsSceneZeroAndWritesATrace) {
+    std::string trace = (tempDir / "t.jsonl").string();
+    auto run = RunGame({"--headless", "--seconds", "1", "--data-dir", (tempDir / "data").string()}, trace);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_GE(run.IndexOf("scene_loaded", "scene", 0), 0) << run.output;
+    for (auto& line : run.trace) {
+        EXPECT_TRUE(line.contains("t") && line.contains("wall") && line.contains("frame") && line.contains("event")) << line.dump();
+    }
+    EXPECT_LE(run.trace.back()["t"].get<double>(), 1.0 + 1e-6);
+}
+
+}  // namespace
