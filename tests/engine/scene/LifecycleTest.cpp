@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
 #include "engine/app/Time.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -195,6 +198,56 @@ TEST(TransformTest, EulerAnglesApplyZThenXThenY) {
         glm::vec3 e = engine::QuatToEuler(engine::EulerToQuat(c.in));
         EXPECT_NEAR(glm::distance(e, c.out), 0, 1e-3) << c.in.z;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class Quitter : public engine::Component {
+public:
+    int calls = 0;
+    static inline int quits = 0;
+    void OnApplicationQuit() override { ++quits; }
+    void Ping() { ++calls; }
+};
+
+HAUL_COMPONENT(Quitter) { t.Method("Ping", &Quitter::Ping); }
+
+class ApplicationTest : public EngineTest {};
+
+TEST_F(ApplicationTest, InvokeCallsANamedOperationAfterItsDelayUnlessTheObjectGoesInactive) {
+    engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
+    auto* q = engine::GameObject::Create("Q")->AddComponent<Quitter>();
+    q->Invoke("Ping", 0.5f);
+    RunSeconds(0.45);
+    EXPECT_EQ(q->calls, 0);
+    RunSeconds(0.1);
+    EXPECT_EQ(q->calls, 1);
+    q->Invoke("Ping", 0.1f);
+    q->gameObject().SetActive(false);
+    q->gameObject().SetActive(true);
+    RunSeconds(0.5);
+    EXPECT_EQ(q->calls, 1);
+}
+
+TEST_F(ApplicationTest, ShutdownTellsEveryLiveComponentIncludingKeptAliveOnes) {
+    engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
+    Quitter::quits = 0;
+    engine::GameObject::Create("A")->AddComponent<Quitter>();
+    auto* kept = engine::GameObject::Create("B");
+    kept->AddComponent<Quitter>();
+    engine::SceneManager::Get().DontDestroyOnLoad(kept);
+    engine::Engine::Get().Shutdown();
+    EXPECT_EQ(Quitter::quits, 2);
+}
+
+TEST(ApplicationUrlTest, OnlyPlainWebLinksAreOpened) {
+    engine::Application::isHeadless = true;
+    engine::LogCapture log;
+    EXPECT_TRUE(engine::Application::OpenURL("https://example.org/page"));
+    EXPECT_FALSE(engine::Application::OpenURL("file:///etc/passwd"));
+    EXPECT_FALSE(engine::Application::OpenURL("https://x.org/a b; rm -rf ~"));
 }
 
 }  // namespace
