@@ -1,0 +1,59 @@
+#include "engine/audio/AudioClip.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/app/Log.h"
+#include "engine/audio/AudioDevice.h"
+
+namespace engine {
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int frequency)
+    : clipName(std::move(name)), data(std::move(samples)), sampleRate(frequency > 0 ? frequency : 44100) {
+    if (frequency <= 0) Log::Warning("AudioClip '" + clipName + "': sample rate must be positive, using 44100");
+    for (float& v : data)
+        if (!std::isfinite(v)) v = 0;
+}
+
+AudioClip::~AudioClip() {
+    if (buffer && bufferGeneration == AudioDevice::Generation()) {
+        alDeleteBuffers(1, &buffer);
+        AudioDevice::ForgetBuffer(buffer);
+    }
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int frequency) {
+    return std::make_shared<const AudioClip>(std::move(name), std::move(samples), frequency);
+}
+
+unsigned AudioClip::Buffer() const {
+    if (!AudioDevice::Available()) return 0;
+    uint64_t generation = AudioDevice::Generation();
+    if (buffer && bufferGeneration == generation) return buffer;
+    // 16-bit PCM is what every OpenAL implementation takes; the float extension is not everywhere.
+    std::vector<int16_t> pcm(data.size());
+    for (size_t i = 0; i < data.size(); ++i)
+        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(data[i], -1.0f, 1.0f) * 32767.0f));
+    ALuint id = 0;
+    alGetError();
+    alGenBuffers(1, &id);
+    if (alGetError() != AL_NO_ERROR) {
+        Log::Error("AudioClip '" + clipName + "': no OpenAL buffer");
+        return 0;
+    }
+    alBufferData(id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &id);
+        Log::Error("AudioClip '" + clipName + "': OpenAL refused the sample data");
+        return 0;
+    }
+    AudioDevice::TrackBuffer(id);
+    buffer = id;
+    bufferGeneration = generation;
+    return buffer;
+}
+
+}  // namespace engine

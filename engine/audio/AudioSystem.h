@@ -1,0 +1,35 @@
+#pragma once
+#include <vector>
+
+#include "engine/app/Engine.h"
+
+namespace engine {
+
+class AudioSource;
+
+// Hooks audio into the frame: at the end of every frame it starts delayed plays that are due and
+// notices clips that have finished. Joins the engine when the first source appears.
+class AudioSystem : public EngineSystem {
+public:
+    static AudioSystem& Get();
+
+    int Order() const override { return 300; }
+    void OnFrameEnd() override;
+    void OnShutdown() override;
+
+    // Seconds of unscaled frame time since the process started (follows clip ends without a device).
+    double Clock() const { return clock; }
+
+    void Add(AudioSource* source);
+    void Remove(AudioSource* source);
+    const std::vector<AudioSource*>& Sources() const { return sources; }
+
+private:
+    AudioSystem() = default;
+    void EnsureJoined();
+    std::vector<AudioSource*> sources;
+    double clock = 0;
+    bool joined = false;
+};
+
+}  // namespace engine
