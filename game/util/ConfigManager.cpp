@@ -19,28 +19,25 @@ void ConfigManager::OnAfterDeserialize() {
     if (!RestoreFields(error)) engine::Log::Error("[ConfigManager] serialization data not restored: " + error);
 }
 
-// In scene data the block may be written as JSON text or as the object itself:
-//   {"type": "ConfigManager", "serializationData": {"volume": 0.5}}
-// It is restored as soon as it is read; a block that cannot be read refuses the scene.
-HAUL_COMPONENT(ConfigManager) {
-    t.FieldWith("serializationData", [](ConfigManager& config, const engine::Json& j, engine::BindContext& ctx) {
-        std::string text;
-        if (j.is_string())
-            text = j.get<std::string>();
-        else if (j.is_object())
-            text = j.dump();
-        else {
-            ctx.error = "expected a JSON object or its text";
-            return false;
-        }
-        const std::string previous = config.serializationData;
-        config.serializationData = text;
-        std::string error;
-        if (!config.RestoreFields(error)) {
-            config.serializationData = previous;
-            ctx.error = error;
-            return false;
-        }
-        return true;
-    });
+bool ConfigManager::ReadSerializationField(ConfigManager& config, const engine::Json& j, engine::BindContext& ctx) {
+    std::string text;
+    if (j.is_string())
+        text = j.get<std::string>();
+    else if (j.is_object())
+        text = j.dump();
+    else {
+        ctx.error = "expected a JSON object or its text";
+        return false;
+    }
+    std::string previous = std::move(config.serializationData);
+    config.serializationData = std::move(text);
+    std::string error;
+    if (!config.RestoreFields(error)) {
+        config.serializationData = std::move(previous);
+        ctx.error = error;
+        return false;
+    }
+    return true;
 }
+
+HAUL_COMPONENT(ConfigManager) { ConfigManager::RegisterSerializationField(t); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/data/ComponentRegistry.h"
 #include "game/core/Singleton.h"
 #include "game/util/ObjectSerializer.h"
 
@@ -24,7 +25,22 @@ public:
     // As OnAfterDeserialize, reporting instead of logging; false (fields unchanged) when refused.
     bool RestoreFields(std::string& error);
 
+    // Registers the scene field "serializationData" for a configuration type (ConfigManager registers
+    // its own; a derived configuration calls this from its HAUL_COMPONENT body). In scene data the
+    // block is written as JSON text or as the object itself, and is restored as soon as it is read;
+    // a block that cannot be read refuses the scene.
+    template <class T>
+        requires std::is_base_of_v<ConfigManager, T>
+    static void RegisterSerializationField(engine::ComponentTypeBuilder<T>& t) {
+        t.FieldWith("serializationData", [](T& config, const engine::Json& j, engine::BindContext& ctx) {
+            return ReadSerializationField(config, j, ctx);
+        });
+    }
+
 protected:
     // Lists the fields kept in serializationData: fields.Field("name", member) for each.
     virtual void SerializeFields(FieldVisitor& fields) {}
+
+private:
+    static bool ReadSerializationField(ConfigManager& config, const engine::Json& j, engine::BindContext& ctx);
 };

@@ -84,8 +84,9 @@ constexpr std::optional<E> TryParseEnum(std::string_view text, bool ignoreCase) 
 
     const char first = text.front();
     if ((first >= '0' && first <= '9') || first == '-' || first == '+') {
-        std::string_view digits = first == '+' ? text.substr(1) : text;
-        if (digits.empty() || digits.front() == '-' || digits.front() == '+') return std::nullopt;
+        // from_chars takes a leading '-' but no '+'.
+        const std::string_view digits = first == '+' ? text.substr(1) : text;
+        if (digits.empty() || digits.front() == '+' || (first == '+' && digits.front() == '-')) return std::nullopt;
         long long number = 0;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
