@@ -1,0 +1,485 @@
+#include "engine/render/RenderPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/app/Screen.h"
+#include "engine/app/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/UIRenderer.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+RenderPipeline::RenderPipeline() = default;
+RenderPipeline::~RenderPipeline() = default;
+
+bool RenderPipeline::Init(std::string& error) {
+    if (!lit.Build("lit", shaders::LIT_VS, shaders::LIT_FS, error)) return false;
+    if (!depth.Build("depth", shaders::DEPTH_VS, shaders::DEPTH_FS, error)) return false;
+    if (!sky.Build("sky", shaders::SKY_VS, shaders::SKY_FS, error)) return false;
+    if (!fx.Build("fx", shaders::FX_VS, shaders::FX_FS, error)) return false;
+
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "shadow framebuffer is incomplete";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &fxVao);
+    glGenBuffers(1, &fxVbo);
+    glBindVertexArray(fxVao);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FxVertex), (void*)offsetof(FxVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(FxVertex), (void*)offsetof(FxVertex, color));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(FxVertex), (void*)offsetof(FxVertex, uv));
+    glBindVertexArray(0);
+
+    uint32_t white = 0xffffffffu;
+    glGenTextures(1, &whiteTex);
+    glBindTexture(GL_TEXTURE_2D, whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+
+    ui = std::make_unique<UIRenderer>(*this);
+    if (!ui->Init(error)) return false;
+    ready = true;
+    return true;
+}
+
+void RenderPipeline::Shutdown() {
+    if (!ready) return;
+    ui.reset();
+    for (auto& [key, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    meshes.clear();
+    glDeleteTextures(1, &shadowTex);
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteVertexArrays(1, &fxVao);
+    glDeleteBuffers(1, &fxVbo);
+    glDeleteTextures(1, &whiteTex);
+    ready = false;
+}
+
+GLuint RenderPipeline::TextureHandle(Texture& t) {
+    if (!t.gpuHandle) glGenTextures(1, &t.gpuHandle);
+    if (t.gpuVersion != t.Version()) {
+        glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.gpuVersion = t.Version();
+    }
+    return t.gpuHandle;
+}
+
+RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
+    MeshParams p = r.Params();
+    std::ostringstream key;
+    key << int(r.mesh) << ':' << p.size.x << ',' << p.size.y << ',' << p.size.z << ':' << p.radius << ':' << p.height
+        << ':' << p.cornerRadius << ':' << p.segments;
+    auto [it, inserted] = meshes.try_emplace(key.str());
+    GpuMesh& m = it->second;
+    if (inserted) {
+        const MeshData& data = r.Geometry();
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+        glBindVertexArray(0);
+        m.count = GLsizei(data.indices.size());
+    }
+    return m;
+}
+
+void RenderPipeline::Render(int width, int height) {
+    if (!ready) return;
+    {
+        auto& pending = PendingTextureDeletes();
+        if (!pending.empty()) {
+            glDeleteTextures(GLsizei(pending.size()), pending.data());
+            pending.clear();
+        }
+    }
+    const RenderSettings& env = RenderSettings::Current();
+    Camera* camera = Camera::main();
+    glm::mat4 lightViewProj(1);
+    bool shadowsOn = false;
+    if (camera) {
+        Light* light = Light::main();
+        if (light && light->shadows) {
+            DrawShadowMap(*camera, lightViewProj);
+            shadowsOn = true;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glm::vec3 clear = camera && camera->solidBackground ? glm::vec3(camera->backgroundColor) : env.horizonColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera) {
+        if (!camera->solidBackground) DrawSky(*camera);
+        DrawMeshes(*camera, lightViewProj, shadowsOn, false);
+        DrawRibbons(*camera);
+        DrawMeshes(*camera, lightViewProj, shadowsOn, true);
+        DrawParticles(*camera);
+        if (DebugDraw::enabled) DrawDebug(*camera);
+        else DebugDraw::Collect();  // drop this frame's immediate lines
+    }
+    ui->Render(width, height);
+}
+
+void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
+    Light& light = *Light::main();
+    glm::vec3 dir = light.direction();
+    std::vector<MeshRenderer*> casters;
+    glm::vec3 bmin(1e30f), bmax(-1e30f);
+    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+        if (!r->castShadows || r->mesh == MeshKind::PLANE) continue;
+        if (r->material && r->material->color.a < 0.5f) continue;
+        glm::vec3 mn, mx;
+        r->WorldBounds(mn, mx);
+        bmin = glm::min(bmin, mn);
+        bmax = glm::max(bmax, mx);
+        casters.push_back(r);
+    }
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::vec3 centre = casters.empty() ? camera.transform().position() : (bmin + bmax) * 0.5f;
+    glm::mat4 view = glm::lookAt(centre - dir * 200.0f, centre, up);
+    glm::vec3 lmin(1e30f), lmax(-1e30f);
+    auto addLight = [&](glm::vec3 w, glm::vec3& mn, glm::vec3& mx) {
+        glm::vec3 l = glm::vec3(view * glm::vec4(w, 1));
+        mn = glm::min(mn, l);
+        mx = glm::max(mx, l);
+    };
+    for (int i = 0; i < 8 && !casters.empty(); ++i)
+        addLight({(i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z}, lmin, lmax);
+    // The part of the view that can show shadows.
+    glm::vec3 fmin(1e30f), fmax(-1e30f);
+    float farD = std::min(camera.farClipPlane, light.shadowDistance);
+    float w = float(std::max(1, Screen::width)), h = float(std::max(1, Screen::height));
+    for (float d : {camera.nearClipPlane, farD})
+        for (glm::vec2 px : {glm::vec2(0, 0), glm::vec2(w, 0), glm::vec2(0, h), glm::vec2(w, h)})
+            addLight(camera.ScreenToWorldPoint(px, d), fmin, fmax);
+    if (casters.empty()) {
+        lmin = fmin;
+        lmax = fmax;
+    }
+    glm::vec2 xyMin = glm::max(glm::vec2(lmin), glm::vec2(fmin)) - 0.5f;
+    glm::vec2 xyMax = glm::min(glm::vec2(lmax), glm::vec2(fmax)) + 0.5f;
+    if (xyMax.x <= xyMin.x || xyMax.y <= xyMin.y) {
+        xyMin = glm::vec2(lmin);
+        xyMax = glm::vec2(lmax);
+    }
+    // Square texels, snapped to the texel grid so the shadow edges do not crawl.
+    float extent = std::max(xyMax.x - xyMin.x, xyMax.y - xyMin.y);
+    float texel = extent / float(shadowMapSize);
+    glm::vec2 mid = (xyMin + xyMax) * 0.5f;
+    mid = glm::floor(mid / texel) * texel;
+    float half = extent * 0.5f;
+    float zNear = -std::max(lmax.z, fmax.z) - 5.0f, zFar = -std::min(lmin.z, fmin.z) + 5.0f;
+    glm::mat4 proj = glm::ortho(mid.x - half, mid.x + half, mid.y - half, mid.y + half, zNear, zFar);
+    lightViewProj = proj * view;
+    shadowTexelWorld = texel;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    depth.Use();
+    depth.Set("uLightViewProj", lightViewProj);
+    for (MeshRenderer* r : casters) {
+        GpuMesh& m = MeshFor(*r);
+        depth.Set("uModel", r->ModelMatrix());
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void RenderPipeline::DrawSky(Camera& camera) {
+    const RenderSettings& env = RenderSettings::Current();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    sky.Use();
+    sky.Set("uInvViewProj", glm::inverse(camera.viewProjectionMatrix()));
+    sky.Set("uCamPos", camera.transform().position());
+    sky.Set("uSky", env.skyColor);
+    sky.Set("uHorizon", env.horizonColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent) {
+    const RenderSettings& env = RenderSettings::Current();
+    Light* light = Light::main();
+    std::vector<MeshRenderer*> list;
+    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+        bool isTransparent = r->material && r->material->color.a < 0.999f;
+        if (isTransparent == transparent) list.push_back(r);
+    }
+    if (list.empty()) return;
+    glm::vec3 eye = camera.transform().position();
+    if (transparent)
+        std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
+            return glm::distance(eye, a->transform().position()) > glm::distance(eye, b->transform().position());
+        });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // The camera's mirror flip turns outward faces clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+
+    lit.Use();
+    lit.Set("uViewProj", camera.viewProjectionMatrix());
+    lit.Set("uLightViewProj", lightViewProj);
+    lit.Set("uCamPos", eye);
+    glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(-0.3f, -1, 0.4f));
+    glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0);
+    lit.Set("uLightDir", lightDir);
+    lit.Set("uLightColor", lightColor);
+    lit.Set("uAmbSky", env.ambientSky * env.ambientIntensity);
+    lit.Set("uAmbGround", env.ambientGround * env.ambientIntensity);
+    lit.Set("uFogColor", env.horizonColor);
+    lit.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));
+    lit.Set("uShadowStrength", light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    lit.Set("uShadowRadius", light ? light->shadowSoftness : 1.0f);
+    lit.Set("uShadowTexel", glm::vec2(1.0f / float(shadowMapSize)));
+    lit.Set("uNormalOffset", shadowTexelWorld * 1.5f);
+    lit.Set("uTex", 0);
+    lit.Set("uShadow", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    for (MeshRenderer* r : list) {
+        GpuMesh& m = MeshFor(*r);
+        glm::mat4 model = r->ModelMatrix();
+        lit.Set("uModel", model);
+        lit.Set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(model))));
+        const Material* mat = r->material.get();
+        lit.Set("uColor", mat ? mat->color : glm::vec4(1));
+        lit.Set("uUnlit", mat && mat->unlit ? 1 : 0);
+        lit.Set("uEmission", mat ? mat->emission : glm::vec3(0));
+        lit.Set("uSmoothness", mat ? std::clamp(mat->smoothness, 0.0f, 1.0f) : 0.3f);
+        lit.Set("uShadowOn", shadowsOn && r->receiveShadows ? 1 : 0);
+        if (mat && mat->mainTexture) {
+            glBindTexture(GL_TEXTURE_2D, TextureHandle(*mat->mainTexture));
+            lit.Set("uHasTex", 1);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, whiteTex);
+            lit.Set("uHasTex", 0);
+        }
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderPipeline::Ribbon(const std::vector<glm::vec3>& pts, const std::vector<float>& widths,
+                            const std::vector<glm::vec4>& colors, const glm::vec3& eye, std::vector<FxVertex>& out) {
+    size_t n = pts.size();
+    if (n < 2) return;
+    std::vector<glm::vec3> side(n);
+    glm::vec3 last(0, 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        glm::vec3 a = pts[i == 0 ? 0 : i - 1], b = pts[i + 1 < n ? i + 1 : n - 1];
+        glm::vec3 tangent = b - a;
+        glm::vec3 toEye = eye - pts[i];
+        glm::vec3 s = glm::cross(tangent, toEye);
+        float len = glm::length(s);
+        s = len > 1e-8f ? s / len : last;
+        last = s;
+        side[i] = s * (widths[i] * 0.5f);
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        float u0 = float(i) / float(n - 1), u1 = float(i + 1) / float(n - 1);
+        FxVertex a{pts[i] - side[i], colors[i], {u0, 0}};
+        FxVertex b{pts[i] + side[i], colors[i], {u0, 1}};
+        FxVertex c{pts[i + 1] - side[i + 1], colors[i + 1], {u1, 0}};
+        FxVertex d{pts[i + 1] + side[i + 1], colors[i + 1], {u1, 1}};
+        out.insert(out.end(), {a, b, d, a, d, c});
+    }
+}
+
+void RenderPipeline::DrawRibbons(Camera& camera) {
+    glm::vec3 eye = camera.transform().position();
+    std::vector<FxVertex> verts;
+    for (LineRenderer* l : FindObjectsOfType<LineRenderer>()) {
+        std::vector<glm::vec3> pts = l->WorldPositions();
+        if (pts.size() < 2) continue;
+        std::vector<float> widths(pts.size());
+        std::vector<glm::vec4> colors(pts.size(), l->color * l->Color());
+        for (size_t i = 0; i < pts.size(); ++i) {
+            float t = float(i) / float(pts.size() - 1);
+            widths[i] = l->startWidth + (l->endWidth - l->startWidth) * t;
+        }
+        Ribbon(pts, widths, colors, eye, verts);
+    }
+    std::vector<FxVertex> trailVerts;
+    for (TrailRenderer* tr : FindObjectsOfType<TrailRenderer>()) {
+        const auto& points = tr->points();
+        if (points.empty()) continue;
+        std::vector<glm::vec3> pts;
+        std::vector<float> widths;
+        std::vector<glm::vec4> colors;
+        auto add = [&](glm::vec3 p, float born) {
+            float age = tr->time > 0 ? std::clamp((Time::time - born) / tr->time, 0.0f, 1.0f) : 0.0f;
+            pts.push_back(p);
+            widths.push_back(tr->startWidth + (tr->endWidth - tr->startWidth) * age);
+            colors.push_back((tr->startColor + (tr->endColor - tr->startColor) * age) * tr->Color());
+        };
+        for (const auto& p : points) add(p.position, p.born);
+        if (glm::distance(points.back().position, tr->transform().position()) > 1e-4f && tr->emitting)
+            add(tr->transform().position(), Time::time);
+        Ribbon(pts, widths, colors, eye, trailVerts);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glm::mat4 vp = camera.viewProjectionMatrix();
+    if (!verts.empty()) DrawFx(verts, GL_TRIANGLES, 1, vp);
+    if (!trailVerts.empty()) DrawFx(trailVerts, GL_TRIANGLES, 0, vp);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderPipeline::DrawParticles(Camera& camera) {
+    std::vector<FxVertex> verts;
+    glm::vec3 right = camera.transform().right(), up = camera.transform().up();
+    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+        glm::vec4 tint = ps->Color();
+        for (const auto& p : ps->particles()) {
+            float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
+            float fade = 1 - life * life;
+            glm::vec4 c = p.color * tint;
+            c.a *= fade;
+            float s = p.size * (1.0f - 0.4f * life);
+            glm::vec3 r = right * s, u = up * s;
+            FxVertex a{p.position - r - u, c, {0, 0}}, b{p.position + r - u, c, {1, 0}};
+            FxVertex cc{p.position + r + u, c, {1, 1}}, d{p.position - r + u, c, {0, 1}};
+            verts.insert(verts.end(), {a, b, cc, a, cc, d});
+        }
+    }
+    if (verts.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    DrawFx(verts, GL_TRIANGLES, 2, camera.viewProjectionMatrix());
+    glDepthMask(GL_TRUE);
+}
+
+void RenderPipeline::DrawDebug(Camera& camera) {
+    std::vector<DebugLine> lines = DebugDraw::Collect();
+    if (lines.empty()) return;
+    std::vector<FxVertex> verts;
+    verts.reserve(lines.size() * 2);
+    for (const auto& l : lines) {
+        verts.push_back({l.from, l.color, {0, 0}});
+        verts.push_back({l.to, l.color, {0, 0}});
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawFx(verts, GL_LINES, 0, camera.viewProjectionMatrix());
+}
+
+void RenderPipeline::DrawFx(const std::vector<FxVertex>& v, GLenum mode, int fxMode, const glm::mat4& viewProj) {
+    fx.Use();
+    fx.Set("uViewProj", viewProj);
+    fx.Set("uMode", fxMode);
+    glBindVertexArray(fxVao);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(FxVertex)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(mode, 0, GLsizei(v.size()));
+    glBindVertexArray(0);
+}
+
+bool RenderPipeline::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgba.resize(raw.size());
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) std::memcpy(&rgba[size_t(y) * row], &raw[size_t(height - 1 - y) * row], row);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace engine

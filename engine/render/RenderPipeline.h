@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/GlProgram.h"
+
+namespace engine {
+
+class Camera;
+class Texture;
+class UIRenderer;
+
+// Draws one frame with OpenGL ES 3 into the current context: shadow map of the main light, sky,
+// meshes, lines and trails, particles, the debug overlay, then the screen overlay and the cursor.
+// Needs a current GL context from Init to Shutdown.
+class RenderPipeline {
+public:
+    RenderPipeline();
+    ~RenderPipeline();
+
+    bool Init(std::string& error);
+    void Shutdown();
+    // Draws everything into the default framebuffer of `width` x `height` pixels.
+    void Render(int width, int height);
+    // The current framebuffer as RGBA rows from the top (alpha forced to opaque).
+    bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
+
+    int shadowMapSize = 2048;
+    // GPU texture of a picture (uploaded or refreshed as needed).
+    GLuint TextureHandle(Texture& texture);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct FxVertex {
+        glm::vec3 position;
+        glm::vec4 color;
+        glm::vec2 uv;
+    };
+    GpuMesh& MeshFor(class MeshRenderer& renderer);
+    void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
+    void DrawSky(Camera& camera);
+    void DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent);
+    void DrawRibbons(Camera& camera);
+    void DrawParticles(Camera& camera);
+    void DrawDebug(Camera& camera);
+    void DrawFx(const std::vector<FxVertex>& vertices, GLenum mode, int fxMode, const glm::mat4& viewProj);
+    void Ribbon(const std::vector<glm::vec3>& points, const std::vector<float>& widths,
+                const std::vector<glm::vec4>& colors, const glm::vec3& eye, std::vector<FxVertex>& out);
+
+    GlProgram lit, depth, sky, fx;
+    std::unique_ptr<UIRenderer> ui;
+    std::map<std::string, GpuMesh> meshes;
+    GLuint shadowTex = 0, shadowFbo = 0;
+    GLuint emptyVao = 0;
+    GLuint fxVao = 0, fxVbo = 0;
+    GLuint whiteTex = 0;
+    float shadowTexelWorld = 0.01f;
+    bool ready = false;
+};
+
+}  // namespace engine
