@@ -45,6 +45,8 @@ public:
     float time() const;
     // True when this source plays through a real OpenAL source.
     bool HasDevice() const;
+    // The OpenAL source name (0 without a device).
+    unsigned SourceId() const { return HasDevice() ? source : 0; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -81,7 +81,7 @@ void RemoveDc(std::vector<float>& samples) {
 void Saturate(std::vector<float>& samples, float drive) {
     if (drive <= 0) return;
     const float norm = 1.0f / std::tanh(drive);
-    for (float& v : samples) v = std::tanh(v * drive) * norm * 0.999f;
+    for (float& v : samples) v = std::clamp(std::tanh(v * drive) * norm, -1.0f, 1.0f) * 0.999f;
 }
 
 }  // namespace engine

@@ -25,7 +25,8 @@ void MakeSeamlessLoop(std::vector<float>& samples, std::size_t loopSamples);
 void RotateLoopToZeroCrossing(std::vector<float>& samples);
 // Removes a constant offset (DC), which would otherwise click when the sound starts and stops.
 void RemoveDc(std::vector<float>& samples);
-// Soft saturation (tanh) with the given drive; keeps samples inside (-1, 1).
+// Soft saturation (tanh) with the given drive: [-1, 1] maps onto itself with rounded peaks; anything
+// beyond is held inside (-1, 1).
 void Saturate(std::vector<float>& samples, float drive);
 
 }  // namespace engine

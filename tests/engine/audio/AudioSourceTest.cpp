@@ -1,0 +1,270 @@
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "engine/app/Time.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/GameObject.h"
+#include "support/EngineTest.h"
+
+using engine::AudioClip;
+using engine::AudioDevice;
+using engine::AudioSource;
+using engine::LogLevel;
+
+namespace {
+
+// Device tests in this program use OpenAL Soft's null driver: a real device that plays into nothing,
+// so no sound card is needed. It must be chosen before OpenAL first initialises.
+const bool _nullDriver = [] {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    return true;
+}();
+
+std::shared_ptr<const AudioClip> Tone(float seconds, const std::string& name = "tone") {
+    std::vector<float> samples(static_cast<size_t>(seconds * 44100));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5f * std::sin(static_cast<float>(i) * 0.06f);
+    return AudioClip::Create(name, std::move(samples), 44100);
+}
+
+class AudioSourceTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        AudioDevice::ResetForTests();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        AudioDevice::ResetForTests();
+        engine::Application::isHeadless = true;
+    }
+    AudioSource* MakeSource(std::shared_ptr<const AudioClip> clip, bool loop = false) {
+        auto* go = engine::GameObject::Create("speaker");
+        auto* source = go->AddComponent<AudioSource>();
+        source->SetClip(std::move(clip));
+        source->SetLoop(loop);
+        return source;
+    }
+};
+
+// ---- No sound device: everything is tracked, nothing is heard -------------------------------------
+
+TEST_F(AudioSourceTest, WithoutDeviceClipEndsFollowTheGameClockAndLoopsKeepGoing) {
+    AudioSource* once = MakeSource(Tone(0.5f));
+    AudioSource* looped = MakeSource(Tone(0.5f), true);
+    once->Play();
+    looped->Play();
+    EXPECT_FALSE(once->HasDevice());
+    EXPECT_TRUE(once->isPlaying());
+    RunSeconds(0.4);
+    EXPECT_TRUE(once->isPlaying());
+    EXPECT_NEAR(once->time(), 0.4f, 0.02f);
+    RunSeconds(0.2);
+    EXPECT_FALSE(once->isPlaying());
+    EXPECT_TRUE(looped->isPlaying());
+    EXPECT_NEAR(looped->time(), 0.1f, 0.02f);  // wrapped around
+}
+
+TEST_F(AudioSourceTest, PitchChangesHowFastTheClipEnds) {
+    AudioSource* fast = MakeSource(Tone(1.0f));
+    fast->SetPitch(2.0f);
+    fast->Play();
+    RunSeconds(0.45);
+    EXPECT_TRUE(fast->isPlaying());
+    RunSeconds(0.1);
+    EXPECT_FALSE(fast->isPlaying());
+}
+
+TEST_F(AudioSourceTest, PlayingAgainRestartsFromTheBeginning) {
+    AudioSource* source = MakeSource(Tone(1.0f));
+    source->Play();
+    RunSeconds(0.6);
+    ASSERT_NEAR(source->time(), 0.6f, 0.02f);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->time(), 0.0f, 1e-4f);
+    RunSeconds(0.6);
+    EXPECT_TRUE(source->isPlaying()) << "the restart must run the whole clip again";
+}
+
+TEST_F(AudioSourceTest, DelayedPlayStartsOnTimeAndStopCancelsIt) {
+    AudioSource* delayed = MakeSource(Tone(1.0f));
+    AudioSource* cancelled = MakeSource(Tone(1.0f));
+    delayed->PlayDelayed(1.8f);
+    cancelled->PlayDelayed(1.8f);
+    EXPECT_TRUE(delayed->isDelayed());
+    EXPECT_FALSE(delayed->isPlaying());
+    RunSeconds(1.0);
+    cancelled->Stop();
+    EXPECT_FALSE(cancelled->isDelayed());
+    bool cancelledEverPlayed = false;
+    double startedAt = -1;
+    for (int i = 0; i < 180; ++i) {
+        Frames(1);
+        cancelledEverPlayed |= cancelled->isPlaying();
+        if (startedAt < 0 && delayed->isPlaying()) startedAt = engine::Time::timeAsDouble;
+    }
+    EXPECT_FALSE(cancelledEverPlayed);
+    EXPECT_NEAR(startedAt, 1.8, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(AudioSourceTest, PlayDuringTheDelayPlaysAtOnceAndOnlyOnce) {
+    AudioSource* source = MakeSource(Tone(1.0f));
+    source->PlayDelayed(0.5f);
+    RunSeconds(0.2);
+    source->Play();
+    EXPECT_FALSE(source->isDelayed());
+    RunSeconds(0.4);  // past the old due time: no second restart
+    EXPECT_NEAR(source->time(), 0.4f, 0.02f);
+}
+
+TEST_F(AudioSourceTest, MutedSourcesKeepPlayingAndRestartingSilently) {
+    AudioSource* source = MakeSource(Tone(1.0f));
+    source->SetMute(true);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    RunSeconds(0.5);
+    EXPECT_TRUE(source->mute());
+    EXPECT_NEAR(source->time(), 0.5f, 0.02f);
+    source->SetMute(false);
+    EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, PlayOnAwakePlaysWhenEnabledAndDisablingStops) {
+    auto* go = engine::GameObject::Create("speaker");
+    go->SetActive(false);
+    auto* source = go->AddComponent<AudioSource>();
+    source->SetClip(Tone(1.0f));
+    source->SetPlayOnAwake(true);
+    EXPECT_FALSE(source->isPlaying());
+    go->SetActive(true);
+    EXPECT_TRUE(source->isPlaying());
+    source->PlayDelayed(0.3f);
+    go->SetActive(false);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->isDelayed());
+}
+
+TEST_F(AudioSourceTest, SettingsAreClampedToWhatADeviceAccepts) {
+    AudioSource* source = MakeSource(Tone(0.1f));
+    struct Case {
+        float in, volume, pitch;
+    } cases[] = {{-1, 0, 0.01f}, {0.5f, 0.5f, 0.5f}, {3, 1, 3}, {std::nanf(""), 1, 1}};
+    for (const Case& c : cases) {
+        source->SetVolume(c.in);
+        source->SetPitch(c.in);
+        EXPECT_FLOAT_EQ(source->volume(), c.volume) << c.in;
+        EXPECT_FLOAT_EQ(source->pitch(), c.pitch) << c.in;
+    }
+}
+
+TEST_F(AudioSourceTest, HeadlessRunWarnsExactlyOnceForAnyNumberOfSounds) {
+    engine::LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        AudioSource* source = MakeSource(Tone(0.2f));
+        source->Play();
+        source->SetMute(true);
+        source->Stop();
+    }
+    Frames(10);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no sound device"));
+    EXPECT_FALSE(AudioDevice::Available());
+}
+
+TEST_F(AudioSourceTest, ADeviceThatCannotBeOpenedWarnsOnceAndStateIsStillTracked) {
+    engine::Application::isHeadless = false;
+    AudioDevice::ResetForTests("no such device");
+    engine::LogCapture log;
+    AudioSource* a = MakeSource(Tone(0.3f));
+    AudioSource* b = MakeSource(Tone(0.3f), true);
+    a->Play();
+    b->PlayDelayed(0.1f);
+    a->SetMute(true);
+    RunSeconds(0.2);
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_TRUE(a->mute());
+    EXPECT_TRUE(b->isPlaying());
+    RunSeconds(0.2);
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no sound device could be opened"));
+}
+
+TEST_F(AudioSourceTest, PlayWithoutAClipWarnsAndDoesNotPlay) {
+    AudioSource* source = MakeSource(nullptr);
+    engine::LogCapture log;
+    source->Play();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "without a clip"));
+}
+
+// ---- A real OpenAL device (null driver) ---------------------------------------------------------
+
+class AudioDeviceTest : public AudioSourceTest {
+protected:
+    void SetUp() override {
+        AudioSourceTest::SetUp();
+        engine::Application::isHeadless = false;
+        AudioDevice::ResetForTests();
+        if (!AudioDevice::Available()) GTEST_SKIP() << "OpenAL null driver not available";
+    }
+    static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+TEST_F(AudioDeviceTest, SourcesPlayOnTheDeviceAndRestartFromTheStart) {
+    AudioSource* source = MakeSource(Tone(2.0f));
+    source->Play();
+    ASSERT_TRUE(source->HasDevice());
+    EXPECT_TRUE(source->isPlaying());
+    Sleep(250);
+    EXPECT_GT(source->time(), 0.1f);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_LT(source->time(), 0.1f);
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioDeviceTest, TheEndOfAShortClipIsNoticed) {
+    AudioSource* source = MakeSource(Tone(0.05f));
+    source->Play();
+    Sleep(300);
+    Frames(1);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioDeviceTest, SettingsReachTheOpenALSourceAndMuteSilencesIt) {
+    AudioSource* source = MakeSource(Tone(1.0f), true);
+    source->SetVolume(0.4f);
+    source->SetPitch(1.5f);
+    source->Play();
+    const ALuint id = source->SourceId();
+    ASSERT_NE(id, 0u);
+    ALint looping = 0, state = 0;
+    ALfloat gain = -1, pitch = -1;
+    alGetSourcei(id, AL_LOOPING, &looping);
+    alGetSourcef(id, AL_GAIN, &gain);
+    alGetSourcef(id, AL_PITCH, &pitch);
+    EXPECT_EQ(looping, AL_TRUE);
+    EXPECT_FLOAT_EQ(gain, 0.4f);
+    EXPECT_FLOAT_EQ(pitch, 1.5f);
+    source->SetMute(true);
+    alGetSourcef(id, AL_GAIN, &gain);
+    alGetSourcei(id, AL_SOURCE_STATE, &state);
+    EXPECT_FLOAT_EQ(gain, 0.0f);
+    EXPECT_EQ(state, AL_PLAYING);
+    source->SetMute(false);
+    alGetSourcef(id, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.4f);
+}
+
+}  // namespace
