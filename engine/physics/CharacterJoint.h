@@ -60,6 +60,7 @@ private:
     friend class PhysicsWorld;
     void Changed();
     Ref<Rigidbody> connected;
+    bool connectionSet = false;  // a connected body was given (a destroyed one leaves the joint inactive)
     glm::vec3 anchorPoint{0};
     glm::vec3 twistAxis{1, 0, 0};
     glm::vec3 swingAxisValue{0, 1, 0};

@@ -1,0 +1,155 @@
+// Contact and trigger notifications: touches are tracked per pair of colliders; a touch begins when
+// Bullet reports a point closer than Physics::CONTACT_OFFSET and ends when there is none.
+#include <algorithm>
+
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+constexpr size_t MAX_CONTACTS_PER_TOUCH = 8;
+
+glm::vec3 VelocityOf(const Ref<Rigidbody>& rb) { return rb ? rb->velocity() : glm::vec3(0); }
+}  // namespace
+
+Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int childIndex) const {
+    switch (static_cast<PhysicsObjectKind>(o->getUserIndex())) {
+        case PhysicsObjectKind::BODY: {
+            auto* r = static_cast<PhysicsBodyRecord*>(o->getUserPointer());
+            if (r->colliders.empty()) return nullptr;
+            if (!r->compound) return r->colliders[0];
+            if (childIndex >= 0 && childIndex < static_cast<int>(r->colliders.size())) return r->colliders[static_cast<size_t>(childIndex)];
+            return nullptr;
+        }
+        case PhysicsObjectKind::COLLIDER: return static_cast<PhysicsColliderRecord*>(o->getUserPointer())->component;
+        default: return nullptr;
+    }
+}
+
+void PhysicsWorld::ScanContacts() {
+    std::map<PairKey, Touch> now;
+    int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() >= Physics::CONTACT_OFFSET) continue;
+            Collider* c0 = ColliderAt(o0, pt.m_index0);
+            Collider* c1 = ColliderAt(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            bool swap = c1->InstanceId() < c0->InstanceId();
+            Collider* a = swap ? c1 : c0;
+            Collider* b = swap ? c0 : c1;
+            PairKey key{a->InstanceId(), b->InstanceId()};
+            auto [it, inserted] = now.try_emplace(key);
+            Touch& t = it->second;
+            if (inserted) {
+                t.a = a;
+                t.b = b;
+                t.trigger = trigger;
+                t.bodyA = a->record && a->record->owner ? a->record->owner->component : nullptr;
+                t.bodyB = b->record && b->record->owner ? b->record->owner->component : nullptr;
+                t.relativeVelocity = VelocityOf(t.bodyB) - VelocityOf(t.bodyA);
+            }
+            if (t.contacts.size() < MAX_CONTACTS_PER_TOUCH) {
+                ContactPoint cp;
+                cp.point = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
+                // Bullet's normal points from body1 towards body0.
+                glm::vec3 towards0 = ToGlm(pt.m_normalWorldOnB);
+                cp.normal = swap ? -towards0 : towards0;
+                cp.separation = pt.getDistance();
+                t.contacts.push_back(cp);
+            }
+        }
+        // Trigger manifolds keep stale points while bodies pass through; start fresh every step.
+        if (trigger) m->clearManifold();
+    }
+
+    std::vector<TouchEvent> events;
+    for (auto& [key, t] : touching)
+        if (!now.count(key)) {
+            TouchEvent e{key, t, false};
+            e.touch.contacts.clear();
+            events.push_back(std::move(e));
+        }
+    for (auto& [key, t] : now)
+        if (!touching.count(key)) events.push_back(TouchEvent{key, t, true});
+    touching = std::move(now);
+    Dispatch(events);
+}
+
+void PhysicsWorld::EndTouchesOf(Collider& c) {
+    uint64_t id = c.InstanceId();
+    std::vector<TouchEvent> events;
+    for (auto it = touching.begin(); it != touching.end();) {
+        if (it->first.first == id || it->first.second == id) {
+            TouchEvent e{it->first, std::move(it->second), false};
+            e.touch.contacts.clear();
+            events.push_back(std::move(e));
+            it = touching.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    Dispatch(events);
+}
+
+void PhysicsWorld::Dispatch(std::vector<TouchEvent>& events) {
+    for (auto& e : events) {
+        // A callback may have switched one of the two off meanwhile: its exit has been delivered then.
+        if (e.enter && !touching.count(e.key)) continue;
+        Deliver(e, true);
+        if (e.enter && !touching.count(e.key)) continue;
+        Deliver(e, false);
+    }
+}
+
+void PhysicsWorld::Deliver(const TouchEvent& e, bool sideA) {
+    const Touch& t = e.touch;
+    Collider* self = sideA ? t.a.Get() : t.b.Get();
+    Collider* other = sideA ? t.b.Get() : t.a.Get();
+    if (!self || !other) return;
+    Rigidbody* selfBody = (sideA ? t.bodyA : t.bodyB).Get();
+    Rigidbody* otherBody = (sideA ? t.bodyB : t.bodyA).Get();
+
+    std::vector<GameObject*> receivers{&self->gameObject()};
+    if (selfBody && &selfBody->gameObject() != receivers[0]) receivers.push_back(&selfBody->gameObject());
+
+    Collision collision;
+    if (!t.trigger) {
+        collision.collider = other;
+        collision.gameObject = &other->gameObject();
+        collision.rigidbody = otherBody;
+        collision.thisCollider = self;
+        collision.relativeVelocity = sideA ? t.relativeVelocity : -t.relativeVelocity;
+        collision.contacts = t.contacts;
+        if (!sideA)
+            for (auto& cp : collision.contacts) cp.normal = -cp.normal;
+    }
+    for (GameObject* go : receivers) {
+        if (go->IsDestroying() || !go->IsAlive() || !go->activeInHierarchy()) continue;
+        std::vector<Ref<Component>> components;
+        for (auto& c : go->Components()) components.emplace_back(c.get());
+        for (auto& c : components) {
+            if (!c || c->IsDestroying() || !c->IsEnabledCallbackDone()) continue;
+            if (!t.a || !t.b) return;  // one side went away inside a callback
+            if (t.trigger) {
+                if (e.enter) c->OnTriggerEnter(*other);
+                else c->OnTriggerExit(*other);
+            } else {
+                if (e.enter) c->OnCollisionEnter(collision);
+                else c->OnCollisionExit(collision);
+            }
+        }
+    }
+}
+
+}  // namespace engine
