@@ -28,4 +28,9 @@ void HeadlessSystem::OnRender() {
     }
 }
 
+void HeadlessSystem::OnEngineReset() {
+    Input::Reset();
+    UI::Reset();
+}
+
 }  // namespace engine

@@ -14,6 +14,7 @@ public:
     int Order() const override { return 100; }
     void OnInput() override;
     void OnRender() override;
+    void OnEngineReset() override;
 };
 
 }  // namespace engine

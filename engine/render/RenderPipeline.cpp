@@ -308,8 +308,9 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
     glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0);
     lit.Set("uLightDir", lightDir);
     lit.Set("uLightColor", lightColor);
-    lit.Set("uAmbSky", env.ambientSky * env.ambientIntensity);
-    lit.Set("uAmbGround", env.ambientGround * env.ambientIntensity);
+    lit.Set("uAmbSky", env.ambientSky);
+    lit.Set("uAmbGround", env.ambientGround);
+    lit.Set("uAmbIntensity", env.ambientIntensity);
     lit.Set("uFogColor", env.horizonColor);
     lit.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));
     lit.Set("uShadowStrength", light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);

@@ -43,6 +43,7 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
+uniform float uAmbIntensity;
 uniform sampler2DShadow uShadow;
 uniform int uShadowOn;
 uniform float uShadowStrength;
@@ -94,7 +95,7 @@ void main() {
     float ndl = dot(n, -uLightDir);
     float diffuse = clamp(ndl, 0.0, 1.0);
     float shadow = mix(1.0, shadowFactor(n), uShadowStrength);
-    vec3 ambient = mix(toLinear(uAmbGround), toLinear(uAmbSky), n.y * 0.5 + 0.5);
+    vec3 ambient = mix(toLinear(uAmbGround), toLinear(uAmbSky), n.y * 0.5 + 0.5) * uAmbIntensity;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
     float power = mix(8.0, 96.0, uSmoothness);
@@ -106,6 +107,9 @@ void main() {
         float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         color = mix(color, uFogColor, f);
     }
+    // A little noise hides the 8-bit steps of smooth gradients.
+    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(41.13, 289.97))) * 24634.6345);
+    color += (noise - 0.5) / 255.0;
     fragColor = vec4(color, base.a);
 }
 )";

@@ -239,4 +239,9 @@ void WindowSystem::OnFrameEnd() {
 
 void WindowSystem::OnShutdown() { Close(); }
 
+void WindowSystem::OnEngineReset() {
+    Input::Reset();
+    UI::Reset();
+}
+
 }  // namespace engine

@@ -42,6 +42,7 @@ public:
     int Order() const override { return 100; }
     void OnInput() override;
     void OnRender() override;
+    void OnEngineReset() override;
     void OnFrameEnd() override;
     void OnShutdown() override;
 
