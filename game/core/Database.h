@@ -1,0 +1,16 @@
+#pragma once
+#include <optional>
+
+#include "game/core/GameData.h"
+
+// Keeps the game manager's record as one JSON text under "GameData" in the preference store.
+class Database {
+public:
+    static constexpr const char* KEY = "GameData";
+
+    // Writes the game manager's Data under "GameData" and flushes the store to disk.
+    static void SaveData();
+    // The stored record, or nothing when there is none. A stored text that cannot be read as the
+    // record counts as none, with a warning naming the problem (the next save replaces it).
+    static std::optional<GameData> LoadData();
+};

@@ -1,0 +1,96 @@
+#include "game/gameplay/CarController.h"
+
+#include <glm/glm.hpp>
+
+#include "engine/app/Log.h"
+#include "engine/app/Time.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Transform.h"
+#include "game/gameplay/SpringBoneSpawner.h"
+#include "game/gameplay/StuffBehavior.h"
+
+HAUL_COMPONENT(CarController) {
+    t.Field("accelaration", &CarController::accelaration);
+    t.Field("accelarationTime", &CarController::accelarationTime);
+    t.Field("movingTime", &CarController::movingTime);
+    t.Field("resistanceAccelaration", &CarController::resistanceAccelaration);
+    t.Method("Move", &CarController::Move);
+    t.Method("RemoveStuffsParent", &CarController::RemoveStuffsParent);
+}
+
+namespace {
+
+template <class T>
+void Collect(engine::Transform& car, int index, std::list<engine::Ref<T>>& into, const char* what) {
+    if (car.childCount() <= index) {
+        engine::Log::Error("Vehicle '" + car.gameObject().name + "' has no child " + std::to_string(index) + " (" +
+                           what + ")");
+        return;
+    }
+    engine::Transform* container = car.GetChild(index);
+    for (int i = 0; i < container->childCount(); ++i) {
+        engine::GameObject& child = container->GetChild(i)->gameObject();
+        T* component = child.GetComponent<T>();
+        if (!component) {
+            engine::Log::Error("Vehicle '" + car.gameObject().name + "': '" + child.name + "' in the " + what +
+                               " has no " + what + " component; it is left out");
+            continue;
+        }
+        into.emplace_back(component);
+    }
+}
+
+}  // namespace
+
+void CarController::Start() {
+    accelaration = 100.0f;
+    accelarationTime = 2.0f;
+    movingTime = 3.5f;
+    resistanceAccelaration = 120.0f;
+    Collect(transform(), STRAPS_CHILD, springBones, "straps");
+    Collect(transform(), CARGO_CHILD, stuffs, "cargo");
+    removeParent = false;
+}
+
+void CarController::Move() {
+    move = true;
+    for (auto& rope : springBones)
+        if (rope) rope->SetKinematicSpringBone(&transform());
+    for (auto& stuff : stuffs) {
+        if (!stuff) continue;
+        stuff->SetParent(nullptr);
+        if (stuff->rigidbody) stuff->rigidbody->SetIsKinematic(false);
+    }
+    removeParent = false;
+    thisTransform = engine::Ref<engine::Transform>(&transform());
+    deltaTime = 0.0f;
+    velocity = 0.0001f;
+}
+
+void CarController::FixedUpdate() {
+    if (!move) return;
+    const float h = engine::Time::deltaTime;
+    if (deltaTime < accelarationTime) velocity = velocity + accelaration * h;
+    if (deltaTime - accelarationTime > movingTime) {
+        velocity = velocity - resistanceAccelaration * h;
+        if (velocity < 0) move = false;
+    }
+    if (deltaTime > movingTime + accelarationTime && !removeParent) {
+        for (auto& stuff : stuffs) {
+            if (!stuff) continue;
+            if (stuff->rigidbody) stuff->rigidbody->SetIsKinematic(false);
+            stuff->SimulateInertia();
+        }
+    }
+    if (thisTransform) thisTransform->SetPosition(thisTransform->position() + glm::vec3(0, 0, velocity * h));
+    deltaTime = deltaTime + h;
+}
+
+void CarController::RemoveStuffsParent() {
+    for (auto& stuff : stuffs)
+        if (stuff) stuff->SetParent(nullptr);
+    removeParent = true;
+    for (auto& rope : springBones)
+        if (rope) rope->SetKinematicSpringBone(nullptr);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace engine {
+class Camera;
+struct Ray;
+}  // namespace engine
+class ClipProperties;
+class GameController;
+
+// Picks up clips under the pointer, drags them over the drag surface while their anchor turns to
+// face them, and drops them into a free buckle (or sends them back). One per main scene.
+class DraggingSystem : public engine::Component {
+public:
+    // Every ray reaches at most this far from the camera.
+    static constexpr float RAY_DISTANCE = 100;
+
+    bool canDrag = false;
+    bool draggingClip = false;
+    engine::Ref<ClipProperties> currentClip;
+    glm::vec3 initPoint{0};
+    engine::Ref<engine::Camera> MainCamera;
+    bool playing = false;
+    std::vector<engine::Ref<engine::GameObject>> clips;
+    engine::Ref<GameController> gameController;  // scene data
+
+    // Switches pointer handling on or off. Switching off also forgets that the level was armed;
+    // switching on drops whatever hold is left from before (its clip may belong to a level that
+    // is gone).
+    virtual void CanDrag(bool can);
+    // Every clip back to its resting place.
+    virtual void ResetAll();
+
+    // Signed angle in degrees from world up to `v` about the world z axis: the unsigned angle
+    // between the two (0..180), negative when up x v points along -z. 0 for a zero vector.
+    static float AngleFromUp(const glm::vec3& v);
+
+    void Start() override;
+    void Update() override;
+
+private:
+    bool PickUp(const engine::Ray& ray);
+    void MoveHeld(const engine::Ray& ray);
+    void Drop(const engine::Ray& ray);
+};

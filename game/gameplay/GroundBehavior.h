@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+class GameController;
+
+// The ground of the main scene. While checking, the first cargo item ("Stuff") that touches it
+// plays "Break" and, LOSS_DELAY seconds later, ends the level as lost. Its collider is on only
+// while checking.
+class GroundBehavior : public engine::Component {
+public:
+    static constexpr float LOSS_DELAY = 1.5f;
+
+    engine::Ref<GameController> gameController;  // scene data
+    bool checking = false;
+
+    // Arms or disarms the loss detection, switching the ground's collider with it.
+    virtual void Checking(bool check);
+
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
+private:
+    engine::Routine Loss();
+};

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "EngineTest.h"
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "engine/app/Screen.h"
+#include "engine/app/Trace.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/ads/AdManager.h"
+#include "game/core/Database.h"
+#include "game/core/GameData.h"
+#include "game/core/GameManager.h"
+
+namespace {
+
+const std::string NEW_RECORD =
+    R"({"Money":0,"Level":1,"Name":"Player","LevelDifficult":1,"CurrentTheme":1,"SceneUnlockIndex":0,"Sound":1,"Vibrate":1,"HighPerformance":1})";
+
+class GameManagerTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::SceneManager::Get().SetPreparer(nullptr);
+        engine::SceneManager::Get().SetBuilder(nullptr);
+        engine::PreferenceStore::Get().Open((tempDir / "data").string());
+        engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
+        engine::SceneManager::Get().LoadNow(42, engine::LoadSceneMode::Single);
+    }
+    // Starts the game manager (its Start runs on the first frame).
+    GameManager* StartManager() {
+        GameManager* gm = GameManager::Instance();
+        Frames(1);
+        return gm;
+    }
+    // The store as written to disk.
+    std::string StoredText() {
+        engine::PreferenceStore fresh;
+        fresh.Open((tempDir / "data").string());
+        return fresh.GetString(Database::KEY, "<none>");
+    }
+    int Count(const std::string& event, const std::string& field = "", const std::string& value = "") {
+        int n = 0;
+        for (auto& e : trace)
+            if (e["event"] == event && (field.empty() || e[field] == value)) ++n;
+        return n;
+    }
+    std::vector<nlohmann::json> trace;
+};
+
+}  // namespace
+
+TEST(GameDataTest, NewRecordHasTheExactStoredForm) { EXPECT_EQ(GameData{}.ToJson(), NEW_RECORD); }
+
+TEST(GameDataTest, ReadingRules) {
+    std::string error;
+    // Unknown members are ignored, missing ones keep their new-record values.
+    auto extra = GameData::FromJson(R"({"Level":7,"Gems":12,"Money":3})", error);
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Level, 7);
+    EXPECT_EQ(extra->Money, 3);
+    EXPECT_EQ(extra->Name, "Player");
+    EXPECT_EQ(extra->HighPerformance, 1);
+
+    auto noLevel = GameData::FromJson(R"({"Money":5,"Name":"Ann"})", error);
+    ASSERT_TRUE(noLevel);
+    EXPECT_EQ(noLevel->Level, 1);
+    EXPECT_EQ(noLevel->Name, "Ann");
+
+    // A null name stays null when written back.
+    auto nullName = GameData::FromJson(R"({"Name":null})", error);
+    ASSERT_TRUE(nullName);
+    EXPECT_FALSE(nullName->Name);
+    EXPECT_NE(nullName->ToJson().find(R"("Name":null)"), std::string::npos);
+}
+
+TEST(GameDataTest, TextsThatAreNotARecordAreRefusedWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "not valid JSON"},
+        {"{\"Level\":3", "not valid JSON"},
+        {"[1,2]", "not a JSON object"},
+        {"\"Level\"", "not a JSON object"},
+        {R"({"Level":"three"})", "'Level' is not a whole number"},
+        {R"({"Level":2.5})", "'Level' is not a whole number"},
+        {R"({"Money":99999999999})", "'Money' is out of range"},
+        {R"({"Name":5})", "'Name' is not a string"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(GameData::FromJson(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+    }
+    std::string error;
+    auto whole = GameData::FromJson(R"({"Level":4.0})", error);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->Level, 4);
+}
+
+TEST_F(GameManagerTest, FirstStartWritesTheNewRecord) {
+    GameManager* gm = StartManager();
+    EXPECT_TRUE(gm->GameInited);
+    EXPECT_EQ(gm->Data, GameData{});
+    EXPECT_EQ(StoredText(), NEW_RECORD);
+    EXPECT_EQ(Count("save", "key", "GameData"), 1);
+}
+
+TEST_F(GameManagerTest, StoredRecordIsLoadedAndExtraMembersAreDroppedOnTheNextSave) {
+    engine::PreferenceStore::Get().SetString("GameData", R"({"Money":4,"Level":9,"Legacy":{"x":1},"Vibrate":0})");
+    GameManager* gm = StartManager();
+    EXPECT_EQ(gm->Data.Level, 9);
+    EXPECT_EQ(gm->Data.Money, 4);
+    EXPECT_EQ(gm->Data.Vibrate, 0);
+    EXPECT_EQ(Count("save"), 0);  // an existing record is not rewritten at start
+
+    Database::SaveData();
+    EXPECT_EQ(StoredText(),
+              R"({"Money":4,"Level":9,"Name":"Player","LevelDifficult":1,"CurrentTheme":1,"SceneUnlockIndex":0,"Sound":1,"Vibrate":0,"HighPerformance":1})");
+}
+
+TEST_F(GameManagerTest, RecordWithoutLevelStartsOnLevelOne) {
+    engine::PreferenceStore::Get().SetString("GameData", R"({"Money":2})");
+    EXPECT_EQ(StartManager()->Data.Level, 1);
+}
+
+TEST_F(GameManagerTest, UnreadableRecordIsReplacedByANewOneWithAWarning) {
+    engine::PreferenceStore::Get().SetString("GameData", "{Level: 12");
+    engine::LogCapture log;
+    GameManager* gm = StartManager();
+    EXPECT_EQ(gm->Data, GameData{});
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"GameData\""));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not valid JSON"));
+    EXPECT_EQ(StoredText(), NEW_RECORD);
+}
+
+TEST_F(GameManagerTest, PacingClockRunsEveryFrameAndInterstitialRequestRestartsIt) {
+    engine::GameObject::Create("Ads")->AddComponent<Corvane::Sdk::Services::Ads::AdManager>();
+    GameManager* gm = StartManager();
+    RunSeconds(2.0);
+    EXPECT_NEAR(gm->FreeTime, 2.0f + 1.0f / 60, 0.02f);
+
+    trace.clear();
+    gm->ShowInterAds("Lose");
+    EXPECT_EQ(gm->FreeTime, 0);
+    ASSERT_EQ(Count("ad"), 1);
+    auto ad = *std::find_if(trace.begin(), trace.end(), [](auto& e) { return e["event"] == "ad"; });
+    EXPECT_EQ(ad["call"], "ShowInterstitial");
+    EXPECT_EQ(ad["placement"], "Lose");
+    EXPECT_EQ(ad["id"], 1);
+    EXPECT_EQ(ad["result"], false);  // nothing available, the event is logged all the same
+    ASSERT_EQ(Count("analytics"), 1);
+    EXPECT_EQ(Count("analytics", "name", "Inter: Lose"), 1);
+}
+
+TEST_F(GameManagerTest, DestroyChildrenRemovesEveryChild) {
+    auto* parent = engine::GameObject::Create("Parent");
+    for (int i = 0; i < 3; ++i) engine::GameObject::Create("Child")->transform().SetParent(&parent->transform());
+    GameManager::DestroyChildren(&parent->transform());
+    GameManager::DestroyChildren(nullptr);
+    Frames(1);
+    EXPECT_EQ(parent->transform().childCount(), 0);
+    EXPECT_TRUE(parent->IsAlive());
+}
+
+TEST_F(GameManagerTest, GraphicSettingFollowsTheRecord) {
+    GameManager* gm = StartManager();
+    int requestedW = 0, requestedH = 0;
+    bool full = false;
+    auto saved = engine::Screen::onResolutionRequest;
+    engine::Screen::onResolutionRequest = [&](int w, int h, bool f) { requestedW = w, requestedH = h, full = f; };
+    engine::Screen::width = 541;
+    engine::Screen::height = 961;
+    gm->Data.HighPerformance = 0;
+    gm->UpdateGraphicSetting();
+    EXPECT_EQ(engine::Application::targetFrameRate, 30);
+    EXPECT_EQ(requestedW, 270);
+    EXPECT_EQ(requestedH, 480);
+    EXPECT_TRUE(full);
+    gm->Data.HighPerformance = 1;
+    engine::Screen::width = 541;
+    engine::Screen::height = 961;
+    gm->UpdateGraphicSetting();
+    EXPECT_EQ(engine::Application::targetFrameRate, 60);
+    EXPECT_EQ(requestedW, 541);
+    engine::Screen::onResolutionRequest = saved;
+    engine::Screen::width = 540;
+    engine::Screen::height = 960;
+    engine::Application::targetFrameRate = -1;
+}
