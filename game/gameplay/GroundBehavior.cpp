@@ -12,18 +12,21 @@ HAUL_COMPONENT(GroundBehavior) {
 }
 
 void GroundBehavior::Checking(bool check) {
+    if (loss) StopRoutine(loss);
+    loss = {};
     checking = check;
     for (auto* collider : gameObject().GetComponents<engine::Collider>()) collider->SetEnabled(check);
 }
 
 void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     if (!checking || !collision.gameObject || !collision.gameObject->CompareTag("Stuff")) return;
-    StartRoutine(Loss());
+    loss = StartRoutine(Loss());
 }
 
 engine::Routine GroundBehavior::Loss() {
     checking = false;  // the collider stays on: the item lands, and no second loss starts
     if (AudioController* audio = AudioController::Instance()) audio->Play("Break");
     co_await engine::WaitForSeconds{LOSS_DELAY};
+    loss = {};  // ending the level switches checking off, which must not stop this routine
     if (gameController) gameController->EndGame(false);
 }

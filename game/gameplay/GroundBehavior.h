@@ -15,11 +15,13 @@ public:
     engine::Ref<GameController> gameController;  // scene data
     bool checking = false;
 
-    // Arms or disarms the loss detection, switching the ground's collider with it.
+    // Arms or disarms the loss detection, switching the ground's collider with it. A loss still
+    // waiting to be reported is dropped: the level it belongs to has been decided.
     virtual void Checking(bool check);
 
     void OnCollisionEnter(const engine::Collision& collision) override;
 
 private:
     engine::Routine Loss();
+    engine::RoutineHandle loss;
 };

@@ -1,0 +1,21 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+// On every clip (the free end of a strap): remembers where the clip and its strap's anchor were
+// when the level started, and puts them back there.
+class ClipProperties : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> anchor;  // first child of the clip's parent (the strap)
+    engine::Ref<engine::GameObject> clip;    // the clip's own object
+    glm::vec3 defaultAnchorEulerAngle{0};
+    glm::vec3 defaultPosition{0};
+    glm::vec3 defaultEulerAngle{0};
+
+    // Clip position, clip rotation, then anchor rotation back to their starting values.
+    void ResetTransform();
+
+    void Start() override;
+};

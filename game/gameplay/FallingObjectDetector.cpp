@@ -1,0 +1,23 @@
+#include "game/gameplay/FallingObjectDetector.h"
+
+#include "engine/app/Log.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Transform.h"
+#include "game/gameplay/CarController.h"
+
+HAUL_COMPONENT(FallingObjectDetector) {}
+
+void FallingObjectDetector::Start() {
+    engine::Transform* parent = transform().parent();
+    carController = engine::Ref<CarController>(parent ? parent->gameObject().GetComponent<CarController>() : nullptr);
+    if (!carController)
+        engine::Log::Error("Fall detector '" + gameObject().name + "' is not a direct child of a vehicle");
+    falloutStuff = false;
+}
+
+void FallingObjectDetector::OnTriggerEnter(engine::Collider& other) {
+    if (falloutStuff || !other.gameObject().CompareTag("Stuff")) return;
+    if (carController) carController->RemoveStuffsParent();
+    falloutStuff = true;
+}
