@@ -19,6 +19,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameOptions.h"
 #include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/CarController.h"
 #include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/GroundBehavior.h"
 #include "game/presentation/UIController.h"
@@ -44,10 +45,42 @@ public:
     bool soundIcon = true, musicIcon = true, vibrationIcon = true;
 };
 
+// Stand-ins that record what the flow asks of the gameplay parts (their own behaviour is tested
+// with them).
 class RecordingDragging : public DraggingSystem {
 public:
+    void Start() override {}
+    void Update() override {}
+    void CanDrag(bool can) override { dragOn = can; }
     void ResetAll() override { ++resets; }
+    bool dragOn = false;
     int resets = 0;
+};
+
+class RecordingGround : public GroundBehavior {
+public:
+    void Start() override {}
+    void Checking(bool check) override { armed = check; }
+    bool armed = false;
+};
+
+class RecordingCamera : public CameraFollow {
+public:
+    void Start() override {}
+    void FixedUpdate() override {}
+    void LateUpdate() override {}
+    void ResetCam() override { chasing = true; }
+    void StopChasing() override { chasing = false; }
+    bool chasing = false;
+};
+
+// The vehicle of the test level ("RecordingCar" in scene data).
+class RecordingCar : public CarController {
+public:
+    void Start() override {}
+    void FixedUpdate() override {}
+    void Move() override { moving = true; }
+    bool moving = false;
 };
 
 struct FlowSetup {
@@ -72,7 +105,7 @@ protected:
             {"scenes/build.json", build.dump()},
             {"scenes/empty.json", R"({"objects": []})"},
             {"scenes/level.json", R"({"objects": [
-                {"id": "car", "name": "Car", "tag": "Car", "components": [{"type": "CarController"}], "children": [
+                {"id": "car", "name": "Car", "tag": "Car", "components": [{"type": "RecordingCar"}], "children": [
                     {"name": "Straps"}, {"name": "Wheels"},
                     {"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "box"}]},
                     {"name": "FallDetector"}, {"name": "Cargo", "children": [{"name": "Crate", "tag": "Stuff"}]}]}]})"},
@@ -96,8 +129,8 @@ protected:
         Frames(1);  // the record is loaded before the main scene exists
 
         ui = engine::GameObject::Create("UI")->AddComponent<RecordingUI>();
-        ground = engine::GameObject::Create("Ground")->AddComponent<GroundBehavior>();
-        camera = engine::GameObject::Create("Camera")->AddComponent<CameraFollow>();
+        ground = engine::GameObject::Create("Ground")->AddComponent<RecordingGround>();
+        camera = engine::GameObject::Create("Camera")->AddComponent<RecordingCamera>();
         dragging = engine::GameObject::Create("Dragging")->AddComponent<RecordingDragging>();
         controller = engine::GameObject::Create("GameController")->AddComponent<GameController>();
         controller->startLevel = setup.startLevel;
@@ -158,8 +191,8 @@ protected:
     std::vector<nlohmann::json> trace;
     GameManager* gm = nullptr;
     RecordingUI* ui = nullptr;
-    GroundBehavior* ground = nullptr;
-    CameraFollow* camera = nullptr;
+    RecordingGround* ground = nullptr;
+    RecordingCamera* camera = nullptr;
     RecordingDragging* dragging = nullptr;
     GameController* controller = nullptr;
 };

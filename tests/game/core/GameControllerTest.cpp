@@ -10,6 +10,8 @@
 
 using ::testing::ElementsAre;
 
+HAUL_COMPONENT(RecordingCar) {}
+
 namespace {
 
 int LoadedCopies(int buildIndex) {
@@ -48,7 +50,7 @@ TEST_F(FlowTest, FreshInstallStartsOnLevelOneWithTheTutorial) {
     EXPECT_EQ(ui->tutorials, 1);
     EXPECT_THAT(ui->lobbies, ElementsAre(1));
     EXPECT_FALSE(ui->loadingScreen);
-    EXPECT_TRUE(dragging->canDrag);
+    EXPECT_TRUE(dragging->dragOn);
     EXPECT_TRUE(camera->chasing);
     EXPECT_TRUE(controller->playing);
     ASSERT_TRUE(controller->car);
@@ -90,9 +92,9 @@ TEST_F(FlowTest, FullRoundArmDriveWinContinue) {
     controller->StartGame();
     EXPECT_EQ(controller->State(), LevelState::Driving);
     EXPECT_FALSE(controller->playing);
-    EXPECT_TRUE(ground->checking);
-    EXPECT_TRUE(controller->car->GetComponent<CarController>()->moving);
-    EXPECT_FALSE(dragging->canDrag);
+    EXPECT_TRUE(ground->armed);
+    EXPECT_TRUE(controller->car->GetComponent<RecordingCar>()->moving);
+    EXPECT_FALSE(dragging->dragOn);
     EXPECT_FALSE(ui->startButton);
     EXPECT_EQ(ui->countdowns, 1);
 
@@ -100,7 +102,7 @@ TEST_F(FlowTest, FullRoundArmDriveWinContinue) {
     EXPECT_EQ(controller->State(), LevelState::Driving);
     RunSeconds(0.2);
     EXPECT_EQ(controller->State(), LevelState::Won);
-    EXPECT_FALSE(ground->checking);
+    EXPECT_FALSE(ground->armed);
     EXPECT_TRUE(camera->chasing);  // the camera keeps following after a win
     ASSERT_EQ(ui->endScreens.size(), 1u);
     EXPECT_TRUE(ui->endScreens[0].first);
@@ -131,7 +133,7 @@ TEST_F(FlowTest, RetryAfterALossReloadsTheSameScene) {
     controller->EndGame(false);
     EXPECT_EQ(controller->State(), LevelState::Lost);
     EXPECT_FALSE(camera->chasing);
-    EXPECT_FALSE(ground->checking);
+    EXPECT_FALSE(ground->armed);
     ASSERT_EQ(ui->endScreens.size(), 1u);
     EXPECT_FALSE(ui->endScreens[0].first);
     RunSeconds(GameController::DRIVE_SECONDS);  // the drive's own end was cancelled
@@ -270,7 +272,7 @@ TEST_F(FlowTest, SkipGoesToTheNextLevelAndUnansweredRewardChangesNothing) {
 
     controller->Playing();
     controller->SkipLevel();
-    EXPECT_FALSE(dragging->canDrag);
+    EXPECT_FALSE(dragging->dragOn);
     EXPECT_FALSE(ui->startButton);
     EXPECT_EQ(StoredLevel(), 10);
     WaitReady();
