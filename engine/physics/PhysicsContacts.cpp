@@ -14,7 +14,8 @@ namespace engine {
 namespace {
 constexpr size_t MAX_CONTACTS_PER_TOUCH = 8;
 
-glm::vec3 VelocityOf(const Ref<Rigidbody>& rb) { return rb ? rb->velocity() : glm::vec3(0); }
+// Velocity before the step that made the contact (the solver has already stopped the bodies).
+glm::vec3 VelocityOf(const Ref<Rigidbody>& rb) { return rb && rb->record ? rb->record->velocityBeforeStep : glm::vec3(0); }
 }  // namespace
 
 Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int childIndex) const {

@@ -473,7 +473,8 @@ void PhysicsWorld::BuildJoint(PhysicsJointRecord& r) {
     }
     // Bullet: span1 turns about the frame's z axis, span2 about its y axis.
     auto span = [](float degrees) { return glm::radians(std::clamp(std::abs(degrees), 0.0f, 180.0f)); };
-    r.constraint->setLimit(span(cj.swing2Limit()), span(cj.swing1Limit()), span((highTwist - lowTwist) * 0.5f));
+    // Limits pushed back hard (bias 0.8, like the joint ERP) so that a hard brake does not fold the rope.
+    r.constraint->setLimit(span(cj.swing2Limit()), span(cj.swing1Limit()), span((highTwist - lowTwist) * 0.5f), 1.0f, JOINT_ERP);
     for (int axis = 0; axis < 3; ++axis) r.constraint->setParam(BT_CONSTRAINT_ERP, JOINT_ERP, axis);
     world->addConstraint(r.constraint.get(), !cj.enableCollision());
     r.a = a;
@@ -501,6 +502,7 @@ void PhysicsWorld::Flush() {
         r->body->setAngularVelocity(ToBt(rb.pendingAngularVelocity));
         r->lastVersion = t.Version();
         r->shapeDirty = true;
+        r->stepStart = r->kinematicTarget = start;
     }
     for (auto& c : colliders)
         if (c->pending) PlaceCollider(*c);
@@ -545,15 +547,23 @@ void PhysicsWorld::SyncBeforeStep() {
         btTransform placed = MakeBtTransform(t.position(), t.rotation());
         if (r->component->isKinematic()) {
             r->moved = v != r->lastVersion;
-            if (r->queryMoved) {
-                // A query between steps placed it early; the step must see the whole move.
-                r->body->setWorldTransform(r->stepStart);
-                r->queryMoved = false;
-            }
-            r->motion->setWorldTransform(placed);
-        } else if (v != r->lastVersion) {
-            Teleport(*r, placed);
+            // The body moves from where it is to its transform *during* the step: Bullet sees it at
+            // the start pose with the speed of the move (so what rests on it or hangs from it moves
+            // along instead of lagging by one step), and it is put at the end pose after the step.
+            btTransform from = r->queryMoved ? r->stepStart : r->body->getWorldTransform();
+            r->queryMoved = false;
+            btQuaternion turn = placed.getRotation() * from.getRotation().inverse();
+            // Bullet derives a kinematic body's speed from its previous pose to its motion state.
+            btTransform previous(turn.inverse() * from.getRotation(), from.getOrigin() * 2 - placed.getOrigin());
+            r->body->setWorldTransform(from);
+            r->body->setInterpolationWorldTransform(previous);
+            r->motion->setWorldTransform(from);
+            r->kinematicTarget = placed;
+            r->velocityBeforeStep = ToGlm((placed.getOrigin() - from.getOrigin()) / btScalar(stepSeconds));
+        } else {
+            if (v != r->lastVersion) Teleport(*r, placed);
             r->moved = false;
+            r->velocityBeforeStep = ToGlm(r->body->getLinearVelocity());
         }
         r->lastVersion = v;
     }
@@ -576,6 +586,12 @@ void PhysicsWorld::SyncBeforeStep() {
 }
 
 void PhysicsWorld::WriteBackAfterStep() {
+    for (auto& r : bodies)
+        if (r->body && r->component->isKinematic()) {
+            r->body->setWorldTransform(r->kinematicTarget);
+            r->body->setInterpolationWorldTransform(r->kinematicTarget);
+            r->motion->setWorldTransform(r->kinematicTarget);
+        }
     std::vector<std::pair<int, PhysicsBodyRecord*>> moving;
     for (auto& r : bodies)
         if (r->body && !r->component->isKinematic() && r->body->isActive()) moving.emplace_back(Depth(r->component->transform()), r.get());
@@ -597,6 +613,7 @@ void PhysicsWorld::WriteBackAfterStep() {
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
     if (dt <= 0) return;
+    stepSeconds = dt;
     SyncBeforeStep();
     world->stepSimulation(dt, 1, dt);
     ++steps;

@@ -40,6 +40,8 @@ struct PhysicsBodyRecord {
     bool moved = false;  // kinematic: its transform moved since the last step
     bool queryMoved = false;  // kinematic: placed early for a query; stepStart is where the step begins
     btTransform stepStart;
+    glm::vec3 velocityBeforeStep{0};  // for the relative velocity of new contacts
+    btTransform kinematicTarget;  // kinematic: where the current step ends
     uint64_t lastVersion = 0;
     int layer = 0;
     int group = 0, mask = 0;
@@ -162,6 +164,7 @@ private:
     glm::vec3 gravityValue{0, -9.81f, 0};
     int iterations = 20;
     uint64_t steps = 0;
+    float stepSeconds = 0.02f;
 };
 
 }  // namespace engine
