@@ -72,19 +72,32 @@ void Box(Builder& b, glm::vec3 h) {
     b.Face({0, 0, -h.z}, {-h.x, 0, 0}, {0, h.y, 0});
 }
 
-// Rounded box: a sphere of radius r swept over the inner box; each vertex of a subdivided cube is
-// pushed onto that surface.
+// Rounded box: a sphere of radius r swept over the inner box. Each face is a grid whose lines
+// crowd into the rounded border (K steps over the arc) and leave the flat middle as one cell.
 void RoundedBox(Builder& b, glm::vec3 h, float r, int seg) {
     r = std::clamp(r, 0.0f, std::min({h.x, h.y, h.z}));
     glm::vec3 inner = h - glm::vec3(r);
-    int n = std::max(4, seg / 2) | 1;
+    int k = std::clamp(seg / 6, 2, 8);
+    // Grid coordinates along one face axis in [-1, 1]: angles of the arc at both ends.
     auto cubeFace = [&](glm::vec3 normal, glm::vec3 u, glm::vec3 v) {
-        b.Grid(n, n, [&](float s, float t, glm::vec3& p, glm::vec3& nn) {
-            glm::vec3 q = normal + u * (s * 2 - 1) + v * (t * 2 - 1);  // on the unit cube
-            // Spread points so the rounded edge gets more of them.
-            glm::vec3 onCube = q;
-            glm::vec3 clampedInner = glm::clamp(onCube * h, -inner, inner);
-            glm::vec3 dir = onCube * h - clampedInner;
+        float hu = glm::dot(glm::abs(u), h), hv = glm::dot(glm::abs(v), h);
+        float iu = glm::dot(glm::abs(u), inner), iv = glm::dot(glm::abs(v), inner);
+        auto axis = [&](float half, float in) {
+            std::vector<float> c;
+            for (int i = 0; i <= k; ++i) {  // arc from the edge (angle 90) to the flat part (angle 0)
+                float a = (1.0f - float(i) / k) * PI / 2;
+                c.push_back(-(in + std::sin(a) * r) / std::max(half, 1e-6f));
+            }
+            for (int i = k; i >= 0; --i) c.push_back(-c[size_t(i)]);
+            return c;
+        };
+        std::vector<float> cu = axis(hu, iu), cv = axis(hv, iv);
+        int cols = int(cu.size()) - 1, rows = int(cv.size()) - 1;
+        b.Grid(rows, cols, [&](float s, float t, glm::vec3& p, glm::vec3& nn) {
+            float qu = cu[size_t(std::lround(s * cols))], qv = cv[size_t(std::lround(t * rows))];
+            glm::vec3 onCube = (normal + u * qu + v * qv) * h;
+            glm::vec3 clampedInner = glm::clamp(onCube, -inner, inner);
+            glm::vec3 dir = onCube - clampedInner;
             float len = glm::length(dir);
             nn = len > 1e-6f ? dir / len : normal;
             p = clampedInner + nn * r;

@@ -61,6 +61,8 @@ const vec2 POISSON[16] = vec2[](
     vec2(-0.24188840, 0.99706507), vec2(-0.81409955, 0.91437590), vec2(0.19984126, 0.78641367),
     vec2(0.14383161, -0.14100790));
 
+const int SHADOW_TAPS = 8;
+
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
@@ -74,11 +76,11 @@ float shadowFactor(vec3 n) {
     float a = fract(sin(dot(floor(gl_FragCoord.xy), vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
     mat2 r = mat2(cos(a), sin(a), -sin(a), cos(a));
     float sum = 0.0;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < SHADOW_TAPS; ++i) {
         vec2 o = r * POISSON[i] * uShadowTexel * uShadowRadius;
         sum += texture(uShadow, vec3(p.xy + o, p.z - bias));
     }
-    return sum / 16.0;
+    return sum / float(SHADOW_TAPS);
 }
 
 void main() {
