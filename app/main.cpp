@@ -1,6 +1,8 @@
 // haulstrap: command line, backend choice, boot of scene 0.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/render/HeadlessSystem.h"
+#include "engine/render/WindowSystem.h"
+#include "game/autoplay/BotPlayer.h"
+#include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameOptions.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +39,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    std::optional<InputScript> script;
+    if (!cl.scriptFile.empty()) {
+        std::string error;
+        script = InputScript::Load(cl.scriptFile, error);
+        if (!script) {
+            std::fprintf(stderr, "haulstrap: --script: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!cl.traceFile.empty() && !engine::Trace::Open(cl.traceFile)) return 2;
     if (cl.seed) engine::Random::Seed(*cl.seed);
     if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
@@ -45,6 +60,25 @@ int main(int argc, char** argv) {
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
     engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
 
+    // The backend: a window, or the same input and UI path without one.
+    std::unique_ptr<engine::HeadlessSystem> headless;
+    std::unique_ptr<engine::WindowSystem> window;
+    if (cl.headless) {
+        headless = std::make_unique<engine::HeadlessSystem>();
+    } else {
+        window = std::make_unique<engine::WindowSystem>();
+        std::string error;
+        if (!window->Open(error)) {
+            std::fprintf(stderr, "haulstrap: cannot open a window: %s\n(run with --headless to play without one)\n", error.c_str());
+            return 1;
+        }
+    }
+    std::unique_ptr<BotPlayer> bot;
+    if (cl.bot == "strap") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::STRAP);
+    if (cl.bot == "idle") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::IDLE);
+    std::unique_ptr<ScriptPlayer> scriptPlayer;
+    if (script) scriptPlayer = std::make_unique<ScriptPlayer>(std::move(*script));
+
     if (!engine::ProjectSettings::Get().Load(engine::Assets::Path("project.json"))) return 1;
     if (!engine::SceneLoader::Install()) return 1;
     if (!engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single)) {
@@ -56,8 +90,22 @@ int main(int argc, char** argv) {
     if (cl.seconds) limits.seconds = *cl.seconds;
     if (cl.frames) limits.frames = *cl.frames;
     if (cl.headless) limits.frameSeconds = 1.0f / 60.0f;
-    limits.stop = [] { return GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit; };
+    bool screenshotTaken = false;
+    auto takeScreenshot = [&] {
+        screenshotTaken = true;
+        if (!window) {
+            engine::Log::Warning("--screenshot needs a window; none is taken with --headless");
+            return;
+        }
+        if (!window->SaveScreenshot(cl.screenshotFile)) engine::Log::Error("Screenshot '" + cl.screenshotFile + "' could not be written");
+    };
+    limits.stop = [&] {
+        if (!cl.screenshotFile.empty() && cl.screenshotAt && !screenshotTaken && engine::Time::timeAsDouble >= *cl.screenshotAt - 1e-9)
+            takeScreenshot();
+        return GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit;
+    };
     engine::Engine::Get().Run(limits);
+    if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
     engine::Engine::Get().Shutdown();
     engine::Trace::Close();
     return 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 
+#include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/app/Trace.h"
 #include "engine/scene/Transform.h"
@@ -162,6 +163,9 @@ void SceneManager::ProcessPending() {
     std::vector<std::shared_ptr<PendingLoad>> keep;
     for (auto& p : loads) {
         if (p->future.valid() && !p->ready) {
+            // Headless runs use a fixed frame time and go as fast as the CPU allows: let the data read
+            // finish before the next frame so a run is repeatable and not measured in wall-clock time.
+            if (Application::isHeadless) p->future.wait();
             if (p->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 keep.push_back(p);
                 continue;

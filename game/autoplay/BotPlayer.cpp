@@ -1,0 +1,86 @@
+#include "game/autoplay/BotPlayer.h"
+
+#include "engine/app/Log.h"
+#include "engine/scene/GameObject.h"
+#include "game/autoplay/LevelSolution.h"
+#include "game/autoplay/ScreenLocator.h"
+#include "game/core/GameController.h"
+
+namespace {
+
+PointerGestures::Target Named(std::string path) {
+    return [path] { return ScreenLocator::ScreenPoint(path); };
+}
+
+PointerGestures::Target FirstClip() {
+    return []() -> std::optional<glm::vec2> {
+        for (engine::GameObject* clip : engine::GameObject::FindGameObjectsWithTag("Clip"))
+            if (auto p = ScreenLocator::ScreenPoint(*clip)) return p;
+        return std::nullopt;
+    };
+}
+
+}  // namespace
+
+BotPlayer::BotPlayer(Mode m) : mode(m) { engine::Engine::Get().AddSystem(this); }
+BotPlayer::~BotPlayer() { engine::Engine::Get().RemoveSystem(this); }
+
+void BotPlayer::OnEngineReset() {
+    gestures.Clear();
+    lastState = -1;
+    lastLevel = -1;
+}
+
+void BotPlayer::PlanStrapping(int level) {
+    gestures.Pause(0.4f);
+    bool strapped = false;
+    if (mode == Mode::STRAP) {
+        std::string error;
+        auto solution = LevelSolution::ForScene(GameController::SceneOfLevel(level), error);
+        if (!solution) engine::Log::Warning("Bot: level " + std::to_string(level) + " has no solution to follow (" + error + ")");
+        if (solution)
+            for (auto& step : solution->steps) {
+                gestures.Drag(Named(step.clip), Named(step.buckle), 0.6f, step.clip + " to " + step.buckle);
+                gestures.Pause(0.3f);
+                strapped = true;
+            }
+    }
+    if (!strapped) {
+        // Grab a clip and let it go where it lies: that arms the level without strapping anything.
+        gestures.Press(FirstClip(), "a clip");
+        gestures.Pause(0.3f);
+    }
+    gestures.Press(Named(START_BUTTON), START_BUTTON);
+}
+
+void BotPlayer::OnFrameStart() {
+    GameController* gc = engine::FindObjectOfType<GameController>();
+    if (!gc) return;
+    int state = static_cast<int>(gc->State());
+    int level = gc->GetCurrentLevel();
+    if (state == lastState && level == lastLevel) return;
+    lastState = state;
+    lastLevel = level;
+    switch (gc->State()) {
+        case LevelState::Ready:
+            gestures.Clear();
+            PlanStrapping(level);
+            break;
+        case LevelState::Won:
+            gestures.Clear();
+            gestures.Pause(1.5f);
+            gestures.Press(Named(CONTINUE_BUTTON), CONTINUE_BUTTON);
+            break;
+        case LevelState::Lost:
+            gestures.Clear();
+            gestures.Pause(1.5f);
+            gestures.Press(Named(RETRY_BUTTON), RETRY_BUTTON);
+            break;
+        case LevelState::Loading:
+            gestures.Clear();
+            break;
+        case LevelState::Armed:
+        case LevelState::Driving:
+            break;
+    }
+}

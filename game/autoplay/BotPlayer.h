@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "engine/app/Engine.h"
+#include "game/autoplay/PointerGestures.h"
+
+enum class LevelState;
+
+// The built-in player. In "strap" mode it drags every clip into the buckle its level's solution
+// names, then presses start; in "idle" mode it grabs one clip and lets it go (which arms the level)
+// and presses start. On the end screen it presses continue after a win and retry after a loss.
+// Everything goes through the real pointer path.
+class BotPlayer : public engine::EngineSystem {
+public:
+    enum class Mode { STRAP, IDLE };
+    explicit BotPlayer(Mode mode);
+    ~BotPlayer() override;
+    int Order() const override { return 40; }
+    void OnFrameStart() override;
+    void OnEngineReset() override;
+
+    static constexpr const char* START_BUTTON = "startButton";
+    static constexpr const char* CONTINUE_BUTTON = "continueButton";
+    static constexpr const char* RETRY_BUTTON = "retryButton";
+
+private:
+    void PlanStrapping(int level);
+    Mode mode;
+    PointerGestures gestures;
+    int lastState = -1;
+    int lastLevel = -1;
+};
