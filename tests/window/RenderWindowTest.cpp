@@ -13,6 +13,8 @@
 #include "engine/app/Screen.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -306,6 +308,13 @@ TEST_F(RenderWindowTest, ScreenRayThroughObjectHitsIt) {
     glm::vec2 over = ScreenOf({2, 0.75f, 0});
     EXPECT_TRUE(RayHitsBox(camera->ScreenPointToRay(over), mn, mx));
     EXPECT_FALSE(RayHitsBox(camera->ScreenPointToRay(over + glm::vec2(-120, 0)), mn, mx));
+    // The physics world agrees: the same ray meets the box's collider first.
+    redBox->AddComponent<BoxCollider>()->SetSize({1.5f, 1.5f, 1.5f});
+    Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(camera->ScreenPointToRay(over), hit, 100));
+    EXPECT_EQ(hit.gameObject(), redBox);
+    EXPECT_FALSE(Physics::Raycast(camera->ScreenPointToRay({over.x, 20}), hit, 100)) << "sky above";
     // The pixel drawn there really is the box.
     Shot shot = Capture("ray");
     glm::vec3 c = shot.At(over);
