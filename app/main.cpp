@@ -18,6 +18,8 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/HeadlessSystem.h"
 #include "engine/render/WindowSystem.h"
 #include "game/autoplay/BotPlayer.h"
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "haulstrap: cannot open a window: %s\n(run with --headless to play without one)\n", error.c_str());
             return 1;
         }
+        // F3 shows the colliders and joints.
+        engine::DebugDraw::AddSource([](std::vector<engine::DebugLine>& out) {
+            for (auto& l : engine::Physics::DebugLines()) out.push_back({l.from, l.to, glm::vec4(l.color, 1)});
+        });
     }
     std::unique_ptr<BotPlayer> bot;
     if (cl.bot == "strap") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::STRAP);
