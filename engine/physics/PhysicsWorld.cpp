@@ -591,6 +591,8 @@ void PhysicsWorld::WriteBackAfterStep() {
             r->body->setWorldTransform(r->kinematicTarget);
             r->body->setInterpolationWorldTransform(r->kinematicTarget);
             r->motion->setWorldTransform(r->kinematicTarget);
+            // Ray casts before the next step must find it at its end pose, not where the step began.
+            world->updateSingleAabb(r->body.get());
         }
     std::vector<std::pair<int, PhysicsBodyRecord*>> moving;
     for (auto& r : bodies)
