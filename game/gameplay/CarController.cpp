@@ -80,6 +80,10 @@ void CarController::FixedUpdate() {
         for (auto& stuff : stuffs) {
             if (!stuff) continue;
             if (stuff->rigidbody) stuff->rigidbody->SetIsKinematic(false);
+            // A free body left under the vehicle would be carried by every move of the vehicle on
+            // top of its own speed (it keeps the vehicle's speed when it stops riding), and be
+            // thrown through the cab. It brakes as a body of its own, against the vehicle.
+            if (stuff->transform().parent()) stuff->SetParent(nullptr);
             stuff->SimulateInertia();
         }
     }
