@@ -579,7 +579,12 @@ void PhysicsWorld::SyncBeforeStep() {
         if (!c->object) continue;
         uint64_t v = c->component->transform().Version();
         if (c->owner || v != c->lastVersion) {
-            c->object->setWorldTransform(ColliderWorld(*c->component));
+            btTransform w = ColliderWorld(*c->component);
+            // A collider riding a kinematic body rides where the body is during the step (its start
+            // pose), as the body's own shape does, not where the body ends up.
+            if (c->owner && c->owner->body && c->owner->component->isKinematic())
+                w = c->owner->body->getWorldTransform() * c->owner->kinematicTarget.inverse() * w;
+            c->object->setWorldTransform(w);
             c->lastVersion = v;
         }
     }
