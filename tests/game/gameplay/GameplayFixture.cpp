@@ -51,7 +51,13 @@ void GameplayTest::LoadLevelOnly() {
 }
 
 void GameplayTest::LoadSceneText(const std::string& text) {
-    engine::Scene* scene = engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
+    // An empty scene outside the build list, then the text built into it.
+    auto& scenes = engine::SceneManager::Get();
+    scenes.SetBuilder(nullptr);
+    scenes.SetPreparer(nullptr);
+    engine::Scene* scene = scenes.LoadNow(-2, engine::LoadSceneMode::Single);
+    engine::SceneLoader::Install();
+    ASSERT_NE(scene, nullptr);
     std::string error;
     ASSERT_TRUE(engine::SceneLoader::BuildFromText(text, *scene, "fixture.json", error)) << error;
 }
