@@ -133,23 +133,26 @@ bool ReadObjectRef(const Json& j, std::string& id, BindContext& ctx) {
     return true;
 }
 
-bool ReadValue(const Json& j, Ref<GameObject>& out, BindContext& ctx) {
+bool ReadReference(const Json& j, BindContext& ctx, std::function<bool(GameObject*, BindContext&)> bind) {
     std::string id;
     if (!ReadObjectRef(j, id, ctx)) return false;
-    if (id.empty()) {
-        out = nullptr;
-        return true;
-    }
-    ctx.Defer([&out, id](BindContext& c) {
+    if (id.empty()) return bind(nullptr, ctx);
+    ctx.Defer([bind = std::move(bind), id](BindContext& c) {
         GameObject* go = c.FindById(id);
         if (!go) {
             c.error = "no object with id '" + id + "'";
             return false;
         }
-        out = Ref<GameObject>(go);
-        return true;
+        return bind(go, c);
     });
     return true;
+}
+
+bool ReadValue(const Json& j, Ref<GameObject>& out, BindContext& ctx) {
+    return ReadReference(j, ctx, [&out](GameObject* go, BindContext&) {
+        out = go ? Ref<GameObject>(go) : Ref<GameObject>();
+        return true;
+    });
 }
 
 bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext& ctx) {

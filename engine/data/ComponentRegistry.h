@@ -63,31 +63,27 @@ bool ReadValue(const Json& j, E& out, BindContext& ctx) {
     return true;
 }
 
+// Reads a reference {"ref": "objectId"} (or null, which calls `bind` with nullptr at once); once
+// every object of the file exists, `bind` gets the object and reports a mismatch through ctx.error.
+bool ReadReference(const Json& j, BindContext& ctx, std::function<bool(GameObject* object, BindContext& ctx)> bind);
+
 // A component reference is written {"ref": "objectId"}: the component of that type on that object.
 template <class T>
     requires std::is_base_of_v<Component, T>
 bool ReadValue(const Json& j, Ref<T>& out, BindContext& ctx) {
-    std::string id;
-    if (!ReadObjectRef(j, id, ctx)) return false;
-    if (id.empty()) {
-        out = nullptr;
-        return true;
-    }
-    ctx.Defer([&out, id](BindContext& c) {
-        GameObject* go = c.FindById(id);
+    return ReadReference(j, ctx, [&out](GameObject* go, BindContext& c) {
         if (!go) {
-            c.error = "no object with id '" + id + "'";
-            return false;
+            out = nullptr;
+            return true;
         }
         T* component = go->GetComponent<T>();
         if (!component) {
-            c.error = "object '" + id + "' has no component of the referenced type";
+            c.error = "object '" + go->name + "' has no component of the referenced type";
             return false;
         }
         out = Ref<T>(component);
         return true;
     });
-    return true;
 }
 
 template <class V>
