@@ -85,6 +85,10 @@ void GameplayTest::LoadOverlay() {
 engine::GameObject& GameplayTest::Find(const std::string& path) {
     std::string first = path.substr(0, path.find('/'));
     engine::GameObject* go = engine::GameObject::Find(first);
+    auto& scenes = engine::SceneManager::Get();
+    for (int i = 0; !go && i < scenes.sceneCount(); ++i)  // inactive objects too
+        for (auto& o : scenes.GetSceneAt(i)->Objects())
+            if (!go && o->name == first && o->IsAlive() && !o->IsDestroying()) go = o.get();
     EXPECT_NE(go, nullptr) << first;
     size_t at = path.find('/');
     while (go && at != std::string::npos) {
