@@ -1,20 +1,75 @@
 #pragma once
+#include <memory>
 #include <string>
 
+#include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
-// The screens and HUD. First version: the operations the level flow calls, without screens yet.
+namespace engine {
+class Image;
+class ParticleSystem;
+class Text;
+class Texture;
+}  // namespace engine
+
+// The screens and HUD of the main scene: loading cover, lobby (level caption, guide, settings and
+// skip), start and reset buttons, the drive countdown, the win and fail screens, the tutorial, the
+// settings panel and its three toggle pictures. It keeps no game state: the level flow tells it
+// what to show. Showing or hiding a screen means activating or deactivating its object.
+//
 // The operations are virtual so that tests of the flow can put a recording double in its place.
 class UIController : public engine::Component {
 public:
-    virtual void RenderLobby(int level) {}
-    virtual void RenderCountDown(bool display) {}
-    virtual void RenderEndGameScreen(bool success, std::string time) {}
-    virtual void EnableTutorial() {}
-    virtual void EnableStartButton(bool enable) {}
-    virtual void EnableLoadingScreen(bool enable) {}
-    virtual void EnableSettingScreen(bool enable) {}
-    virtual void ToggleSound(bool on) {}
-    virtual void ToggleMusic(bool on) {}
-    virtual void ToggleVibration(bool on) {}
+    // Scene data.
+    engine::Ref<engine::GameObject> loadingScreen;
+    engine::Ref<engine::GameObject> lobby;
+    engine::Ref<engine::Text> currentLevel;
+    engine::Ref<engine::GameObject> guide;
+    engine::Ref<engine::GameObject> tutorial;
+    engine::Ref<engine::GameObject> startButton;
+    engine::Ref<engine::GameObject> settingButton;
+    engine::Ref<engine::GameObject> resetButton;
+    engine::Ref<engine::GameObject> skipButton;
+    engine::Ref<engine::GameObject> endGameScreen;
+    engine::Ref<engine::GameObject> successScreen;
+    engine::Ref<engine::Text> timeToFinish;
+    engine::Ref<engine::Text> playersPercentage;
+    engine::Ref<engine::GameObject> failScreen;
+    engine::Ref<engine::Text> countDownText;  // shown and hidden on the label itself
+    engine::Ref<engine::GameObject> settingScreen;
+    engine::Ref<engine::Image> soundButton;
+    engine::Ref<engine::Image> musicButton;
+    engine::Ref<engine::Image> vibrationButton;
+    std::shared_ptr<engine::Texture> soundOn, soundOff;
+    std::shared_ptr<engine::Texture> musicOn, musicOff;
+    std::shared_ptr<engine::Texture> vibrationOn, vibrationOff;
+    engine::Ref<engine::ParticleSystem> firework;
+
+    // The running countdown (none when stopped).
+    engine::RoutineHandle countDown;
+
+    // Lobby of a level that has just loaded: guide, caption "Level N", settings and skip buttons.
+    virtual void RenderLobby(int level);
+    // true: shows the countdown label and counts 5 down to 0, one step a second; false: hides it
+    // and stops the count.
+    virtual void RenderCountDown(bool display);
+    // Win screen (fireworks, time, players' percentage) or fail screen.
+    virtual void RenderEndGameScreen(bool success, std::string time);
+    virtual void EnableTutorial();
+    // true: the strapping controls (start and reset); false: the driving view (caption emptied,
+    // reset and skip gone).
+    virtual void EnableStartButton(bool enable);
+    virtual void EnableLoadingScreen(bool enable);
+    virtual void EnableSettingScreen(bool enable);
+    virtual void ToggleSound(bool on);
+    virtual void ToggleMusic(bool on);
+    virtual void ToggleVibration(bool on);
+
+    // How far in front of the main camera the fireworks go off (world units).
+    static constexpr float FIREWORK_DISTANCE = 14;
+
+private:
+    engine::Routine CountDownRoutine();
+    void PlaceFireworkInView();
 };
