@@ -140,8 +140,9 @@ TEST(SoundRecording, EverySoundIsHeardWhereItPlays) {
         SCOPED_TRACE(p.name);
         // The mixer runs a few tens of milliseconds ahead or behind the wall clock.
         EXPECT_GT(PeakIn(mix, rate, p.start - 0.05, p.end + 0.1), 0.1f) << "heard";
-        if (SoundBank::IsLoop(p.name))
+        if (SoundBank::IsLoop(p.name)) {
             EXPECT_GT(PeakIn(mix, rate, p.end - 0.3, p.end - 0.1), 0.05f) << "still looping until stopped";
+        }
         const double quietFrom = p.end + 0.2;
         const double quietTo = i + 1 < played.size() ? played[i + 1].start - 0.05 : quietFrom + GAP - 0.3;
         EXPECT_LT(PeakIn(mix, rate, quietFrom, quietTo), 0.002f) << "silent after it ended or was stopped";

@@ -82,11 +82,15 @@ TEST_F(SceneEffectsTest, AutoDestroyActsOnTheFirstFrameAfterItsLifetime) {
         EXPECT_EQ(start, engine::Time::time);
         while (engine::Time::time - start <= 0.5f) {
             Frames(1);
-            if (engine::Time::time - start <= 0.5f) ASSERT_TRUE(ref && ref->activeSelf()) << "type " << c.type << " at " << engine::Time::time;
+            if (engine::Time::time - start <= 0.5f) {
+                ASSERT_TRUE(ref && ref->activeSelf()) << "type " << c.type << " at " << engine::Time::time;
+            }
         }
         Frames(1);  // deferred destroys finish at the end of the frame
         EXPECT_EQ(static_cast<bool>(ref), c.aliveAfter) << "type " << c.type;
-        if (ref) EXPECT_EQ(ref->activeSelf(), c.activeAfter) << "type " << c.type;
+        if (ref) {
+            EXPECT_EQ(ref->activeSelf(), c.activeAfter) << "type " << c.type;
+        }
         if (c.type == 0) {
             ref->SetActive(true);
             const float again = engine::Time::time;
