@@ -1,6 +1,7 @@
 #include "game/presentation/UIController.h"
 
 #include "engine/app/Random.h"
+#include "engine/app/Screen.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
@@ -78,13 +79,12 @@ void UIController::RenderEndGameScreen(bool success, std::string time) {
 }
 
 // The particles live in the world while the camera follows the vehicle down the road: the bursts
-// are set off where the camera is looking, a little above the middle of the picture.
+// are set off where the camera is looking, in the upper part of the picture above the win card.
 void UIController::PlaceFireworkInView() {
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return;
-    engine::Transform& view = camera->transform();
-    glm::vec3 at = view.position() + view.forward() * FIREWORK_DISTANCE + view.up() * (FIREWORK_DISTANCE * 0.18f);
-    firework->transform().SetPosition(at);
+    glm::vec2 spot(float(engine::Screen::width) * 0.5f, float(engine::Screen::height) * FIREWORK_SCREEN_HEIGHT);
+    firework->transform().SetPosition(camera->ScreenToWorldPoint(spot, FIREWORK_DISTANCE));
 }
 
 void UIController::EnableTutorial() { Show(tutorial, true); }

@@ -66,8 +66,10 @@ public:
     virtual void ToggleMusic(bool on);
     virtual void ToggleVibration(bool on);
 
-    // How far in front of the main camera the fireworks go off (world units).
-    static constexpr float FIREWORK_DISTANCE = 14;
+    // Where the fireworks go off: this far in front of the main camera (world units), under this
+    // point of the screen's height (0 top, 1 bottom).
+    static constexpr float FIREWORK_DISTANCE = 18;
+    static constexpr float FIREWORK_SCREEN_HEIGHT = 0.3f;
 
 private:
     engine::Routine CountDownRoutine();
