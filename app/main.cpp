@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
             for (auto& l : engine::Physics::DebugLines()) out.push_back({l.from, l.to, glm::vec4(l.color, 1)});
         });
     }
+    engine::EngineSystem* backend = window ? static_cast<engine::EngineSystem*>(window.get()) : headless.get();
+    engine::Engine::Get().AddSystem(backend);
     std::unique_ptr<BotPlayer> bot;
     if (cl.bot == "strap") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::STRAP);
     if (cl.bot == "idle") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::IDLE);
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     engine::Engine::Get().Run(limits);
     if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
     engine::Engine::Get().Shutdown();
+    engine::Engine::Get().RemoveSystem(backend);
     engine::Trace::Close();
     return 0;
 }
