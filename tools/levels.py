@@ -1,21 +1,148 @@
 """Compact descriptions of levels 1-10; tools/make_levels.py turns them into scene files.
 
-Cargo: shape crate|box|barrel|tank|bale|sphere, x (centre), size (w, h, d), optional
-"on" (height it stands on above the deck), "back" (distance of its front face behind the first
-row), colour, mass. Straps: side L|R of the anchor, anchor height y, rope length in bones.
-Buckles: side and snap-point height. Heights are world y; the deck top is at 1.0.
+Cargo: shape crate|box|barrel|tank|bale|sphere, x (centre), size (w, h, d), optional "on"
+(height above the deck it stands on, for stacks), "back" (how far its front face stands behind
+the first row), colour, mass. Straps: side L|R of the anchor and its height y; the rope length is
+fitted to the span of the buckle the solution names. Buckles: side and snap-point height.
+Heights are world y; the deck top is at 1.0, snap points and anchors are at x = +-1.5.
 """
 
 WOOD = (0.72, 0.5, 0.28)
+PINE = (0.84, 0.66, 0.4)
 CARDBOARD = (0.78, 0.6, 0.4)
+RED = (0.82, 0.2, 0.16)
+BLUE = (0.2, 0.42, 0.78)
+GREEN = (0.26, 0.62, 0.3)
+YELLOW = (0.95, 0.75, 0.15)
+TEAL = (0.15, 0.6, 0.62)
+STEEL = (0.6, 0.63, 0.67)
+PURPLE = (0.5, 0.32, 0.66)
+STRAW = (0.9, 0.78, 0.4)
+ORANGE = (0.95, 0.5, 0.12)
+
+
+def crate(x, w, h, d=1.0, c=WOOD, on=0.0, mass=1.0, **k):
+    return dict(shape="crate", x=x, size=(w, h, d), color=c, on=on, mass=mass, **k)
+
+
+def box(x, w, h, d=0.8, c=CARDBOARD, on=0.0, mass=0.6, **k):
+    return dict(shape="box", x=x, size=(w, h, d), color=c, on=on, mass=mass, **k)
+
+
+def barrel(x, dia, h, c=BLUE, on=0.0, mass=1.2, **k):
+    return dict(shape="barrel", x=x, size=(dia, h, dia), color=c, on=on, mass=mass, **k)
+
+
+def tank(x, length, dia, c=STEEL, on=0.0, mass=1.5, **k):
+    return dict(shape="tank", x=x, size=(length, dia, dia), color=c, on=on, mass=mass, **k)
+
+
+def bale(x, w, h, d=1.0, c=STRAW, on=0.0, mass=0.8, **k):
+    return dict(shape="bale", x=x, size=(w, h, d), color=c, on=on, mass=mass, **k)
+
+
+def L(y):
+    return {"side": "L", "y": y}
+
+
+def R(y):
+    return {"side": "R", "y": y}
+
 
 LEVELS = {
     1: {
-        "title": "one crate, one strap (tutorial)",
+        "title": "one crate, one strap (the tutorial)",
         "cab": (0.95, 0.95, 0.97),
-        "cargo": [{"shape": "crate", "x": 0.0, "size": (1.1, 1.0, 1.1), "color": WOOD, "mass": 1.0}],
-        "straps": [{"side": "L", "y": 1.45, "length": 12}],
-        "buckles": [{"side": "R", "y": 1.45}],
+        "cargo": [crate(0.0, 1.1, 1.0, 1.1)],
+        "straps": [L(1.5)],
+        "buckles": [R(1.5)],
         "solution": [(1, 1)],
+    },
+    2: {
+        "title": "a tall crate and a low box: two straps",
+        "cab": (0.2, 0.45, 0.85),
+        "cargo": [crate(-0.55, 0.95, 1.3, 1.0, c=PINE), box(0.55, 0.9, 0.7, 0.9)],
+        "straps": [L(1.4), L(2.1)],
+        "buckles": [R(1.4), R(2.1)],
+        "solution": [(1, 1), (2, 2)],
+    },
+    3: {
+        "title": "two barrels and the first buckle that holds only one of them",
+        "cab": (0.95, 0.75, 0.15),
+        "cargo": [barrel(-0.5, 0.8, 1.2, c=BLUE), barrel(0.45, 0.8, 0.8, c=RED)],
+        "straps": [L(1.5)],
+        "buckles": [R(3.2), R(1.5)],
+        "solution": [(1, 2)],
+        "decoys": [[(1, 1)]],
+    },
+    4: {
+        "title": "a box on a crate: each layer needs its own strap",
+        "cab": (0.25, 0.6, 0.35),
+        "cargo": [crate(0.0, 1.7, 0.9, 1.1, c=WOOD, mass=1.5), box(0.1, 0.8, 0.6, 0.8, on=0.9)],
+        "straps": [L(1.45), L(2.2)],
+        "buckles": [R(1.45), R(2.2), L(2.9)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1), (2, 3)]],
+    },
+    5: {
+        "title": "straps from both sides",
+        "cab": (0.9, 0.9, 0.92),
+        "cargo": [crate(-0.6, 0.9, 0.5, 1.0, c=GREEN), barrel(0.6, 0.8, 1.4, c=YELLOW)],
+        "straps": [R(1.3), L(2.15)],
+        "buckles": [L(1.3), R(2.9), R(2.15)],
+        "solution": [(1, 1), (2, 3)],
+        "decoys": [[(1, 2), (2, 3)]],
+    },
+    6: {
+        "title": "two stacks of different heights",
+        "cab": (0.15, 0.55, 0.6),
+        "cargo": [crate(-0.6, 0.9, 0.8, 1.0, c=PINE), box(-0.6, 0.65, 0.5, 0.7, on=0.8, c=CARDBOARD),
+                  barrel(0.6, 0.75, 0.85, c=GREEN)],
+        "straps": [L(1.4), L(2.05)],
+        "buckles": [R(1.4), R(2.05), L(2.8)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1), (2, 3)]],
+    },
+    7: {
+        "title": "a tank with a drum and a bale on it",
+        "cab": (0.55, 0.3, 0.7),
+        "cargo": [tank(0.0, 2.0, 0.7, c=STEEL, mass=1.6), barrel(-0.55, 0.6, 0.8, on=0.7, c=RED, mass=0.8),
+                  bale(0.5, 0.9, 0.6, 0.9, on=0.7)],
+        "straps": [L(1.35), R(2.0)],
+        "buckles": [R(1.35), L(2.0), R(2.75)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1), (2, 3)]],
+    },
+    8: {
+        "title": "two rows: a tall load in front of a low one",
+        "cab": (0.85, 0.45, 0.15),
+        "cargo": [crate(-0.55, 0.9, 1.5, 0.9, c=TEAL), crate(0.55, 0.9, 1.5, 0.9, c=PURPLE),
+                  box(-0.45, 1.1, 0.55, 0.8, back=0.9), box(0.55, 0.8, 0.55, 0.8, back=0.9, c=(0.7, 0.55, 0.36))],
+        "straps": [L(1.3), L(2.15)],
+        "buckles": [R(1.3), R(2.15), L(2.9)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1), (2, 3)]],
+    },
+    9: {
+        "title": "five pieces, three straps, two decoys",
+        "cab": (0.92, 0.92, 0.94),
+        "cargo": [crate(-0.65, 0.8, 0.7, 1.0, c=RED), crate(0.1, 0.6, 0.7, 1.0, c=BLUE),
+                  barrel(0.75, 0.6, 1.2, c=YELLOW), box(-0.6, 0.7, 0.55, 0.8, on=0.7),
+                  box(0.1, 0.55, 0.45, 0.7, on=0.7, c=(0.66, 0.5, 0.33))],
+        "straps": [L(1.35), R(1.95), L(2.5)],
+        "buckles": [R(1.35), L(1.95), R(2.5), R(1.95), L(3.1)],
+        "solution": [(1, 1), (2, 2), (3, 3)],
+        "decoys": [[(1, 1), (2, 4), (3, 3)], [(1, 1), (2, 4), (3, 5)]],
+    },
+    10: {
+        "title": "the full load: six pieces and four straps",
+        "cab": (0.75, 0.12, 0.12),
+        "cargo": [crate(-0.7, 0.7, 0.8, 1.0, c=PINE), crate(0.0, 0.65, 1.3, 1.0, c=TEAL),
+                  crate(0.7, 0.7, 0.8, 1.0, c=WOOD), box(-0.7, 0.6, 0.6, 0.8, on=0.8),
+                  barrel(0.7, 0.55, 0.7, on=0.8, c=ORANGE, mass=0.7), box(0.0, 0.5, 0.4, 0.7, on=1.3, c=(0.66, 0.5, 0.33))],
+        "straps": [L(1.4), R(1.4), L(2.1), R(2.5)],
+        "buckles": [R(1.4), L(1.4), R(2.1), L(2.5), L(2.1), R(3.1)],
+        "solution": [(1, 1), (2, 2), (3, 3), (4, 4)],
+        "decoys": [[(1, 1), (2, 2), (3, 5), (4, 4)], [(1, 1), (2, 2), (3, 3), (4, 6)]],
     },
 }

@@ -13,7 +13,8 @@ A level description (see tools/levels.py) names:
     straps:  one per rope: the side its anchor is on ("L" or "R"), anchor height, rope length in bones
     buckles: one per buckle: the side, the height of the snap point
     solution: [(strap number, buckle number), ...] in fastening order
-    decoys:   [(strap number, buckle number), ...] pairings that look plausible but leave cargo free
+    decoys:   [[(strap number, buckle number), ...], ...] complete plans that look plausible but leave
+              cargo free (tools/check_levels.py and the level tests play them and expect a loss)
 
 Layout rules the generator keeps (they are how a strap holds):
     * The truck stands at the origin and drives along +z. The deck top is at y = 1.0, the cab's back
@@ -37,15 +38,16 @@ sys.path.insert(0, HERE)
 DECK_TOP = 1.0
 DECK_HALF_WIDTH = 1.2
 CAB_BACK = 2.4
-ANCHOR_X = 1.45
-SNAP_X = 1.45
+ANCHOR_X = 1.5
+SNAP_X = 1.5
 CLIP_REST = (-0.4, -0.15)  # outward, up from the anchor
 BONE_SPACING = 0.2
+ROPE_TIGHTEN = 1  # bones fewer than the span needs
 
 
 def rope_length_for(span):
-    """Bones minus one for a rope that spans `span` units between anchor and snap point."""
-    return max(0, int(round((span - 0.2) / BONE_SPACING)) - 1)
+    """Bones minus one for the shortest rope that reaches `span` units from anchor to snap point."""
+    return max(0, int(math.ceil((span - 0.2) / BONE_SPACING - 1e-6)) - 1)
 
 
 def color(c):
@@ -183,7 +185,7 @@ def body(t):
     stakes = []
     for side, top in t.get("stakes", []):
         h = top - 0.75
-        stakes.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.55, 0.75 + h / 2 - (DECK_TOP - 0.15), t["strapZ"] - t["bodyZ"]), None,
+        stakes.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.62, 0.75 + h / 2 - (DECK_TOP - 0.15), t["strapZ"] - t["bodyZ"]), None,
                           [mesh("box", (0.08, h, 0.1), (0.3, 0.31, 0.34))]))
     return obj("Body", (0, DECK_TOP - 0.15, t["bodyZ"]), None,
                [box_collider((2 * DECK_HALF_WIDTH, 0.3, length), friction=0.6),
@@ -249,7 +251,7 @@ def strap(i, s, strap_z):
     ax = side * ANCHOR_X
     y = s["y"]
     c = STRAP_COLORS[i % len(STRAP_COLORS)]
-    length = s["length"]
+    length = s.get("length", 13)
     anchor = obj("Anchor", (0, 0, 0), None,
                  [{"type": "Rigidbody", "isKinematic": True},
                   mesh("roundedBox", (0.22, 0.3, 0.22), (0.2, 0.2, 0.22), cornerRadius=0.04)],
@@ -299,6 +301,14 @@ def build_level(n, L):
         objs_cargo.append(cargo_item(i, it, z_front))
         rear = min(rear, z_front - it["size"][2])
     strap_z = round(L.get("strapZ", rear - 0.2), 3)
+    # A rope is as long as the span to the buckle its solution step names (or the width of the deck).
+    for s_, b_ in L["solution"]:
+        st, bu = L["straps"][s_ - 1], L["buckles"][b_ - 1]
+        if "length" not in st:
+            ax = (-1 if st["side"] == "L" else 1) * ANCHOR_X
+            sx = (-1 if bu["side"] == "L" else 1) * SNAP_X
+            # one bone short: the joints give a little, and a rope pulled tight stays straight
+            st["length"] = rope_length_for(math.hypot(sx - ax, bu["y"] - st["y"])) - ROPE_TIGHTEN
     straps = [strap(i, s, strap_z) for i, s in enumerate(L["straps"])]
     buckles = [buckle(i, b, strap_z) for i, b in enumerate(L["buckles"])]
     back = t["deckBack"]
@@ -323,7 +333,7 @@ def build_level(n, L):
              "objects": [car, drag],
              "solution": [{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in L["solution"]]}
     if L.get("decoys"):
-        scene["decoys"] = [{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in L["decoys"]]
+        scene["decoys"] = [[{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in plan] for plan in L["decoys"]]
     return scene
 
 
