@@ -62,7 +62,7 @@ def scenery():
     while z < ROAD_END:
         kids.append({"name": "Dash%d" % i, "position": [-4.9, 0.006, z],
                      "components": [mesh("box", [0.16, 0.01, 2.2], (0.97, 0.85, 0.25))]})
-        z += 5.5
+        z += 9.0
         i += 1
     # trees and lamp posts along both sides
     z = ROAD_START + 6
@@ -77,7 +77,7 @@ def scenery():
                          "children": [{"name": "Crown", "position": [0, h + 0.9, 0],
                                        "components": [mesh("sphere", [2.2, 2.4, 2.2], green)]}]})
             i += 1
-        z += 11 + rnd.random() * 6
+        z += 18 + rnd.random() * 8
     z = ROAD_START + 10
     i = 0
     while z < ROAD_END:
@@ -85,7 +85,7 @@ def scenery():
                      "components": [mesh("cylinder", None, (0.5, 0.52, 0.55), radius=0.07, height=4.2, offset=[0, 2.1, 0])],
                      "children": [{"name": "Arm", "position": [-0.6, 4.15, 0],
                                    "components": [mesh("box", [1.3, 0.08, 0.12], (0.5, 0.52, 0.55))]}]})
-        z += 24
+        z += 40
         i += 1
     return {"id": "scenery", "name": "Scenery", "position": [0, 0, 0], "children": kids}
 
@@ -112,7 +112,14 @@ def main():
             for c in o.get("components", []):
                 if c.get("type") == "DraggingSystem" and "gameController" not in c:
                     c["gameController"] = {"ref": "gameController"}
+    # The roadside objects are many and alike: one line each keeps the file readable.
+    for o in out:
+        if o.get("name") == "Scenery":
+            kids = o.pop("children")
+            o["children"] = ["@@KIDS@@"]
     text = json.dumps(data, indent=1, ensure_ascii=False) + "\n"
+    kid_lines = ",\n".join("     " + json.dumps(k, ensure_ascii=False, separators=(",", ":")) for k in kids)
+    text = text.replace('"@@KIDS@@"', kid_lines.lstrip())
     json.loads(text)
     with open(MAIN, "w") as f:
         f.write(text)
