@@ -145,13 +145,14 @@ TEST_F(HitTest, DisabledOrHiddenButtonsDoNotClick) {
 
 TEST_F(HitTest, ListenersRunAfterBindingsAndATargetThatIsGoneIsSkipped) {
     std::vector<int> order;
-    button->AddListener([&] { order.push_back(probe->calls); });
+    Ref<UiProbe> target(probe);
+    button->AddListener([&] { order.push_back(target ? target->calls : -1); });
     Tap({270, 480});
     EXPECT_EQ(order, std::vector<int>{1});
     Object::Destroy(&probe->gameObject());
     Frames(1);
     Tap({270, 480});
-    EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(order, (std::vector<int>{1, -1})) << "the listener still runs";
 }
 
 class ButtonDataTest : public UiTest {
