@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Time.h"
+#include "engine/render/Material.h"
 #include "engine/render/RendererFields.h"
 #include "engine/scene/Transform.h"
 
@@ -73,7 +74,23 @@ HAUL_COMPONENT(ParticleSystem) {
     t.Field("gravity", &ParticleSystem::gravity);
     t.Field("drag", &ParticleSystem::drag);
     t.Field("area", &ParticleSystem::area);
-    t.Field("colors", &ParticleSystem::colors);
+    // Colours as [r, g, b, a] arrays or "#RRGGBB" texts, like every other colour field.
+    t.FieldWith("colors", [](ParticleSystem& ps, const Json& j, BindContext& ctx) {
+        size_t n;
+        if (!IsJsonArray(j, n)) {
+            ctx.error = "expected an array of colours";
+            return false;
+        }
+        std::vector<glm::vec4> colors(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!ReadColor(JsonAt(j, i), colors[i], ctx.error)) {
+                ctx.error = "colour " + std::to_string(i) + ": " + ctx.error;
+                return false;
+            }
+        ps.colors = std::move(colors);
+        return true;
+    });
+    t.Field("additive", &ParticleSystem::additive);
     t.Field("playOnAwake", &ParticleSystem::playOnAwake);
     t.Field("seed", &ParticleSystem::seed);
     t.Method("Play", &ParticleSystem::Play);

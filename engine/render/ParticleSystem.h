@@ -28,6 +28,8 @@ public:
                                   {0.5f, 1, 0.45f, 1}, {1, 0.5f, 0.95f, 1}};
     bool playOnAwake = false;
     int seed = 1;
+    // Additive particles glow (and wash out against a bright sky); otherwise ordinary blending.
+    bool additive = true;
 
     struct Particle {
         glm::vec3 position;

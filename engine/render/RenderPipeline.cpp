@@ -419,9 +419,10 @@ void RenderPipeline::DrawRibbons(Camera& camera) {
 }
 
 void RenderPipeline::DrawParticles(Camera& camera) {
-    std::vector<FxVertex> verts;
+    std::vector<FxVertex> glowing, plain;  // added light / ordinary transparency
     glm::vec3 right = camera.transform().right(), up = camera.transform().up();
     for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+        std::vector<FxVertex>& verts = ps->additive ? glowing : plain;
         glm::vec4 tint = ps->Color();
         for (const auto& p : ps->particles()) {
             float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
@@ -435,12 +436,19 @@ void RenderPipeline::DrawParticles(Camera& camera) {
             verts.insert(verts.end(), {a, b, cc, a, cc, d});
         }
     }
-    if (verts.empty()) return;
+    if (glowing.empty() && plain.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    DrawFx(verts, GL_TRIANGLES, 2, camera.viewProjectionMatrix());
+    if (!plain.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        DrawFx(plain, GL_TRIANGLES, 2, camera.viewProjectionMatrix());
+    }
+    if (!glowing.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        DrawFx(glowing, GL_TRIANGLES, 2, camera.viewProjectionMatrix());
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
 }
 
