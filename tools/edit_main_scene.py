@@ -30,7 +30,7 @@ def camera():
             "rotation": [27, -7, 0],
             "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 400,
                             "backgroundColor": [0.62, 0.8, 0.96, 1], "solidBackground": True},
-                           {"type": "CameraFollow", "offset": [1.2, 6.4, -8.4], "smooth": 0.6}]}
+                           {"type": "CameraFollow", "offset": [1.2, 6.4, -8.4], "smooth": 0.85}]}
 
 
 def light():

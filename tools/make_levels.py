@@ -292,7 +292,7 @@ def buckle(i, b, strap_z):
 # ---- level --------------------------------------------------------------------------------------
 
 def build_level(n, L):
-    t = {"cab": L.get("cab", (0.85, 0.2, 0.2)), "deckBack": L.get("deckBack", -2.8), "headboard": L.get("headboard", 2.2)}
+    t = {"cab": L.get("cab", (0.85, 0.2, 0.2)), "deckBack": L.get("deckBack", -1.0), "headboard": L.get("headboard", 2.2)}
     items = L["cargo"]
     objs_cargo = []
     rear = CAB_BACK
