@@ -62,7 +62,7 @@ def scenery():
     while z < ROAD_END:
         kids.append({"name": "Dash%d" % i, "position": [-4.9, 0.006, z],
                      "components": [mesh("box", [0.16, 0.01, 2.2], (0.97, 0.85, 0.25))]})
-        z += 9.0
+        z += 14.0
         i += 1
     # trees and lamp posts along both sides
     z = ROAD_START + 6
@@ -77,7 +77,7 @@ def scenery():
                          "children": [{"name": "Crown", "position": [0, h + 0.9, 0],
                                        "components": [mesh("sphere", [2.2, 2.4, 2.2], green)]}]})
             i += 1
-        z += 18 + rnd.random() * 8
+        z += 30 + rnd.random() * 12
     z = ROAD_START + 10
     i = 0
     while z < ROAD_END:
@@ -85,7 +85,7 @@ def scenery():
                      "components": [mesh("cylinder", None, (0.5, 0.52, 0.55), radius=0.07, height=4.2, offset=[0, 2.1, 0])],
                      "children": [{"name": "Arm", "position": [-0.6, 4.15, 0],
                                    "components": [mesh("box", [1.3, 0.08, 0.12], (0.5, 0.52, 0.55))]}]})
-        z += 40
+        z += 60
         i += 1
     return {"id": "scenery", "name": "Scenery", "position": [0, 0, 0], "children": kids}
 
