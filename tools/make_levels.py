@@ -8,7 +8,7 @@ Usage:
 
 A level description (see tools/levels.py) names:
     truck:   colours of the cab and a deck length
-    cargo:   items with a shape (crate, box, barrel, drum, tank, bale), centre x, size (w, h, d),
+    cargo:   items with a shape (crate, box, barrel, tank, bale, sphere), centre x, size (w, h, d),
              how far back from the cab they stand (row gap), what they sit on, colour and mass
     straps:  one per rope: the side its anchor is on ("L" or "R"), anchor height, rope length in bones
     buckles: one per buckle: the side, the height of the snap point
