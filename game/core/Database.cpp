@@ -20,8 +20,11 @@ std::optional<GameData> Database::LoadData() {
     std::string text = store.GetString(KEY, "");
     std::string error;
     std::optional<GameData> data = GameData::FromJson(text, error);
-    if (!data)
+    if (!data) {
+        // Keep the unreadable text: the new record's save replaces "GameData" right away.
+        store.SetString(UNREADABLE_KEY, text);
         engine::Log::Warning("[Database] The stored \"GameData\" record cannot be read (" + error +
-                             "); starting with a new record.");
+                             "); starting with a new record. The old text is kept under \"" + UNREADABLE_KEY + "\".");
+    }
     return data;
 }

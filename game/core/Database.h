@@ -7,6 +7,8 @@
 class Database {
 public:
     static constexpr const char* KEY = "GameData";
+    // Where an unreadable record is kept when a new one replaces it.
+    static constexpr const char* UNREADABLE_KEY = "GameData.unreadable";
 
     // Writes the game manager's Data under "GameData" and flushes the store to disk.
     static void SaveData();

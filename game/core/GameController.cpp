@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
@@ -77,6 +78,8 @@ std::string GameController::FormatTime(float seconds) {
 
 AudioController* GameController::Audio() { return AudioController::Instance(); }
 
+int GameController::NextLevel(int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; }
+
 void GameController::SetState(LevelState next, int level) {
     state = next;
     engine::Trace::Emit("level_state", {{"level", level}, {"state", ToString(next)}});
@@ -87,6 +90,11 @@ void GameController::Start() {
     if (EnableLoadingSystem)
         if (GameManager* gm = GameManager::Instance()) currentLevel = gm->Data.Level;
     if (GameOptions::levelOverride) currentLevel = *GameOptions::levelOverride;
+    if (currentLevel < 1) {
+        // Level 0 would load the splash scene over the main one, a negative one nothing at all.
+        engine::Log::Warning("Level " + std::to_string(currentLevel) + " does not exist; starting on level 1");
+        currentLevel = 1;
+    }
 
     engine::Physics::SetGravity(glm::vec3(0, -1, 0) * gravityScale);
 
@@ -200,7 +208,7 @@ void GameController::EndGame(bool success) {
     if (success) {
         if (audio) audio->Play("Success");
         SetState(LevelState::Won, currentLevel);
-        currentLevel += 1;
+        currentLevel = NextLevel(currentLevel);
     } else {
         if (audio) audio->Play("Fail");
         if (cameraFollow) cameraFollow->StopChasing();
@@ -240,7 +248,13 @@ void GameController::QuitGame() {
 }
 
 void GameController::SkipLevel() {
-    currentLevel += 1;
+    // Only a level being strapped can be skipped: during a load the running load routine would
+    // start waiting for the raised level's scene, and on an end screen the level was raised already.
+    if (state != LevelState::Ready && state != LevelState::Armed) {
+        engine::Log::Info(std::string("SkipLevel ignored in state ") + ToString(state));
+        return;
+    }
+    currentLevel = NextLevel(currentLevel);
     if (ground) ground->Checking(false);
     if (draggingSystem) draggingSystem->CanDrag(false);
     if (UI) UI->EnableStartButton(false);

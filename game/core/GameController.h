@@ -55,6 +55,8 @@ public:
     static int SceneOfLevel(int level);
     // hh:mm:ss of a duration in seconds (rounded to the millisecond, seconds truncated).
     static std::string FormatTime(float seconds);
+    // The level after `level` (the last level number stays where it is instead of wrapping).
+    static int NextLevel(int level);
 
     void Start() override;
     void Update() override;

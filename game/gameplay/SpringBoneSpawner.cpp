@@ -92,7 +92,12 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
     } else {
         for (size_t i = 1; i < bones.size(); ++i) {
             if (!bones[i]) continue;
-            if (auto* body = BodyOf(bones[i])) body->SetIsKinematic(false);
+            if (auto* body = BodyOf(bones[i])) {
+                body->SetIsKinematic(false);
+                // The template holds bones in the strap plane while the player drags; a freed rope
+                // must follow its anchor on the driving vehicle, so that hold goes.
+                body->SetConstraints(engine::RigidbodyConstraints::NONE);
+            }
             bones[i]->transform().SetParent(nullptr, true);
         }
     }

@@ -31,6 +31,10 @@ AndroidManager::FeedbackManager::FeedbackManager(const char* constantName) {
     sdk::AndroidJavaClass player(sdk::EnginePlayer::CLASS_NAME);
     sdk::AndroidJavaObject activity = player.GetStatic<sdk::AndroidJavaObject>(sdk::EnginePlayer::CURRENT_ACTIVITY);
     PlayerView = activity.Get<sdk::AndroidJavaObject>(sdk::EnginePlayer::VIEW_FIELD);
+    // A view that is not there yet (the activity still starting) must not be kept: the manager
+    // would fail on every later call instead of capturing the view next time.
+    if (PlayerView.IsNull())
+        throw sdk::AndroidJavaException("java.lang.NullPointerException", "the player view is not available yet");
 }
 
 bool AndroidManager::FeedbackManager::Execute() {

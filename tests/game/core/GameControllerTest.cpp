@@ -1,3 +1,4 @@
+#include <limits>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -258,6 +259,29 @@ TEST_F(FlowTest, IntervalInterstitialCarriesTheTimeOver) {
     EXPECT_FLOAT_EQ(gm->FreeTime, 0);
     EXPECT_EQ(Events("ad", "placement", "Lose").size(), 1u);
     EXPECT_EQ(Events("analytics", "name", "Inter: Lose").size(), 1u);
+}
+
+TEST_F(FlowTest, ALevelNumberBelowOneStartsOnLevelOne) {
+    // Level 0 would load the splash scene over the main one and boot again, forever.
+    StartFlow({.storedLevel = 0});
+    EXPECT_EQ(controller->currentLevel, 1);
+    EXPECT_TRUE(engine::SceneManager::Get().IsSceneLoaded(1));
+    EXPECT_FALSE(engine::SceneManager::Get().IsSceneLoaded(0));
+    EXPECT_EQ(GameController::NextLevel(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+}
+
+TEST_F(FlowTest, ASkipOutsideStrappingIsIgnored) {
+    StartFlow({.storedLevel = 4});
+    controller->StartGame();
+    controller->EndGame(true);
+    ASSERT_EQ(controller->State(), LevelState::Won);
+    controller->SkipLevel();  // a late reward on the win screen
+    EXPECT_EQ(controller->currentLevel, 5) << "raised once by the win, not again";
+    controller->QuitGame();
+    controller->SkipLevel();  // and one during the load
+    WaitReady();
+    EXPECT_EQ(controller->currentLevel, 5);
+    EXPECT_TRUE(engine::SceneManager::Get().IsSceneLoaded(5));
 }
 
 TEST_F(FlowTest, SkipGoesToTheNextLevelAndUnansweredRewardChangesNothing) {

@@ -136,6 +136,7 @@ TEST_F(GameManagerTest, UnreadableRecordIsReplacedByANewOneWithAWarning) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"GameData\""));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not valid JSON"));
     EXPECT_EQ(StoredText(), NEW_RECORD);
+    EXPECT_EQ(engine::PreferenceStore::Get().GetString("GameData.unreadable"), "{Level: 12") << "the old text is kept";
 }
 
 TEST_F(GameManagerTest, PacingClockRunsEveryFrameAndInterstitialRequestRestartsIt) {

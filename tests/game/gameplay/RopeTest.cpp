@@ -96,6 +96,13 @@ TEST_F(RopeTest, RidingAndLettingGoKeepsTheAnchorOnTheVehicle) {
         EXPECT_FALSE(rope.bones[i]->GetComponent<engine::Rigidbody>()->isKinematic());
         EXPECT_EQ(rope.bones[i]->transform().parent(), nullptr);
     }
+    // A freed rope hangs from the anchor on the driving vehicle and goes along with it.
+    for (int i = 0; i < 50; ++i) {
+        car.SetPosition(car.position() + glm::vec3(0, 0, 0.2f));
+        Steps(1);
+    }
+    float gap = glm::distance(rope.bones.back()->transform().position(), rope.bones[0]->transform().position());
+    EXPECT_LT(gap, 3.0f) << "the bones stayed behind";
 }
 
 TEST_F(RopeTest, DestroyingTheStrapDestroysItsBonesAndAnchor) {

@@ -132,6 +132,17 @@ TEST_F(AndroidManagerTest, AFailingConstructorStoresNothingAndTheNextCallRetries
     }
 }
 
+TEST_F(AndroidManagerTest, AViewThatIsNotThereYetIsNotKept) {
+    auto activity = bridge->NewObject(sdk::EnginePlayer::ACTIVITY_CLASS);
+    activity->SetField(sdk::EnginePlayer::VIEW_FIELD, std::shared_ptr<sdk::JavaObject>());
+    bridge->AddClass(sdk::EnginePlayer::CLASS_NAME)
+        .SetField(sdk::EnginePlayer::CURRENT_ACTIVITY, std::shared_ptr<sdk::JavaObject>(activity));
+    EXPECT_THROW(AndroidManager::HapticFeedback(), sdk::AndroidJavaException);
+    EXPECT_FALSE(AndroidManager::mHapticFeedbackManager);
+    activity->SetField(sdk::EnginePlayer::VIEW_FIELD, std::shared_ptr<sdk::JavaObject>(bridge->PlayerView()));
+    EXPECT_TRUE(AndroidManager::HapticFeedback()) << "the view is captured once it exists";
+}
+
 TEST_F(AndroidManagerTest, AFailingCallKeepsTheManagerAndReachesTheCaller) {
     bridge->FailNext(Touch::CALL, "performHapticFeedback");
     EXPECT_THROW(AndroidManager::InteractFeedback(), sdk::AndroidJavaException);

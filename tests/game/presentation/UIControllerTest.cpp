@@ -118,29 +118,41 @@ TEST_F(UIControllerTest, TheMainSceneSetsEveryScreenOfTheController) {
 }
 
 TEST_F(UIControllerTest, ButtonsCallTheLevelFlowOperations) {
-    struct Case {
-        const char* button;
+    struct Call {
         const char* method;
         engine::MethodArg arg;
     };
+    struct Case {
+        const char* button;
+        std::vector<Call> calls;  // in the order the button makes them
+    };
     const Case cases[] = {
-        {"startButton", "StartGame", {}},       {"resetButton", "ResetAll", {}},
-        {"skipButton", "ShowRewardAds", {}},    {"settingButton", "ToggleSetting", true},
-        {"closeButton", "ToggleSetting", false}, {"continueButton", "QuitGame", {}},
-        {"retryButton", "QuitGame", {}},        {"soundButton", "ToggleSound", {}},
-        {"musicButton", "ToggleMusic", {}},     {"vibrationButton", "ToggleVibration", {}},
+        {"startButton", {{"StartGame", {}}}},
+        {"resetButton", {{"ResetAll", {}}}},
+        {"skipButton", {{"ShowRewardAds", {}}}},
+        {"settingButton", {{"ToggleSetting", true}}},
+        {"closeButton", {{"ToggleSetting", false}}},
+        // Leaving an end screen is where the interstitials are asked for: paced after a win,
+        // always after a loss.
+        {"continueButton", {{"ShowInterAds", true}, {"QuitGame", {}}}},
+        {"retryButton", {{"ShowInterAds", false}, {"QuitGame", {}}}},
+        {"soundButton", {{"ToggleSound", {}}}},
+        {"musicButton", {{"ToggleMusic", {}}}},
+        {"vibrationButton", {{"ToggleVibration", {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         auto* button = Named(c.button).GetComponent<engine::Button>();
         ASSERT_NE(button, nullptr);
-        ASSERT_EQ(button->onClick.size(), 1u);
-        const engine::ButtonBinding& b = button->onClick[0];
-        ASSERT_TRUE(b.target);
-        EXPECT_EQ(b.target->name, "GameController");
-        EXPECT_EQ(b.component, "GameController");
-        EXPECT_EQ(b.method, c.method);
-        EXPECT_EQ(b.arg, c.arg);
+        ASSERT_EQ(button->onClick.size(), c.calls.size());
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            const engine::ButtonBinding& b = button->onClick[i];
+            ASSERT_TRUE(b.target);
+            EXPECT_EQ(b.target->name, "GameController");
+            EXPECT_EQ(b.component, "GameController");
+            EXPECT_EQ(b.method, c.calls[i].method);
+            EXPECT_EQ(b.arg, c.calls[i].arg);
+        }
     }
 }
 
