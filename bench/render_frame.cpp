@@ -1,16 +1,26 @@
-// Cost of drawing one frame of a level-sized scene (truck, cargo, straps, HUD) with shadows.
+// Cost of drawing one frame: a level-sized scene built in code (truck, cargo, straps, HUD) with
+// shadows, and the game's own main scene with a level loaded (long road, roadside scenery).
 // Runs on the X display when there is one, otherwise on SDL's offscreen (EGL) driver.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "engine/app/Application.h"
 #include "engine/app/Engine.h"
+#include "engine/data/Assets.h"
+#include "engine/data/ProjectSettings.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/WindowSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -18,6 +28,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameController.h"
+#include "game/core/GameOptions.h"
 
 using namespace engine;
 
@@ -93,6 +105,46 @@ void BM_RenderFrame(benchmark::State& state) {
     window.Close();
 }
 BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The main scene as the game boots it, with level `range(0)` loaded on top and waiting for straps.
+void BM_RenderLevel(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Engine::Get().Reset();
+    std::string dataDir = (std::filesystem::temp_directory_path() / "haulstrap-bench-render").string();
+    std::filesystem::create_directories(dataDir);
+    Application::SetPersistentDataPath(dataDir);
+    PreferenceStore::Get().Open(dataDir);
+    GameOptions::Reset();
+    GameOptions::levelOverride = int(state.range(0));
+    WindowSystem window(WindowOptions{.vsync = false, .hidden = true});
+    std::string error;
+    if (!window.Open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine::Get().AddSystem(&window);
+    if (!ProjectSettings::Get().Load(Assets::Path("project.json")) || !SceneLoader::Install() ||
+        !SceneManager::Get().LoadNow(GameController::MAIN_SCENE, LoadSceneMode::Single)) {
+        state.SkipWithError("the main scene could not be loaded");
+    } else {
+        // The controller loads the level itself; give it time to arrive and the camera to settle.
+        for (int i = 0; i < 120; ++i) Engine::Get().Frame(1.0f / 60);
+        if (!SceneManager::Get().IsSceneLoaded(GameController::SceneOfLevel(int(state.range(0)))))
+            state.SkipWithError("the level did not load");
+        else
+            for (auto _ : state) Engine::Get().Frame(1.0f / 60);
+        const RenderPipeline::FrameStats& drawn = window.pipeline().stats();
+        state.counters["meshes"] = drawn.meshes;
+        state.counters["culled"] = drawn.meshesCulled;
+        state.counters["casters"] = drawn.shadowCasters;
+        state.counters["castersCulled"] = drawn.shadowCastersCulled;
+    }
+    Engine::Get().RemoveSystem(&window);
+    Engine::Get().Reset();
+    GameOptions::Reset();
+    window.Close();
+}
+BENCHMARK(BM_RenderLevel)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

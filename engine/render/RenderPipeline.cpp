@@ -12,6 +12,7 @@
 #include "engine/app/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -157,7 +158,10 @@ void RenderPipeline::Render(int width, int height) {
     Camera* camera = Camera::main();
     glm::mat4 lightViewProj(1);
     bool shadowsOn = false;
+    frameStats = {};
+    frameMeshes.clear();
     if (camera) {
+        CollectMeshes();
         Light* light = Light::main();
         if (light && light->shadows) {
             DrawShadowMap(*camera, lightViewProj);
@@ -183,19 +187,28 @@ void RenderPipeline::Render(int width, int height) {
     ui->Render(width, height);
 }
 
+void RenderPipeline::CollectMeshes() {
+    std::vector<MeshRenderer*> all = FindObjectsOfType<MeshRenderer>();
+    frameMeshes.reserve(all.size());
+    for (MeshRenderer* r : all) {
+        MeshItem item{r, glm::vec3(0), glm::vec3(0)};
+        r->WorldBounds(item.min, item.max);
+        frameMeshes.push_back(item);
+    }
+}
+
 void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     Light& light = *Light::main();
     glm::vec3 dir = light.direction();
-    std::vector<MeshRenderer*> casters;
+    std::vector<const MeshItem*> casters;
     glm::vec3 bmin(1e30f), bmax(-1e30f);
-    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+    for (const MeshItem& item : frameMeshes) {
+        MeshRenderer* r = item.renderer;
         if (!r->castShadows || r->mesh == MeshKind::PLANE) continue;
         if (r->material && r->material->color.a < 0.5f) continue;
-        glm::vec3 mn, mx;
-        r->WorldBounds(mn, mx);
-        bmin = glm::min(bmin, mn);
-        bmax = glm::max(bmax, mx);
-        casters.push_back(r);
+        bmin = glm::min(bmin, item.min);
+        bmax = glm::max(bmax, item.max);
+        casters.push_back(&item);
     }
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::vec3 centre = casters.empty() ? camera.transform().position() : (bmin + bmax) * 0.5f;
@@ -246,7 +259,15 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     glPolygonOffset(1.5f, 2.0f);
     depth.Use();
     depth.Set("uLightViewProj", lightViewProj);
-    for (MeshRenderer* r : casters) {
+    // The map's box spans every caster in depth, so a caster outside it sideways leaves no mark.
+    Frustum volume(lightViewProj);
+    for (const MeshItem* item : casters) {
+        if (!volume.Intersects(item->min, item->max)) {
+            ++frameStats.shadowCastersCulled;
+            continue;
+        }
+        ++frameStats.shadowCasters;
+        MeshRenderer* r = item->renderer;
         GpuMesh& m = MeshFor(*r);
         depth.Set("uModel", r->ModelMatrix());
         glBindVertexArray(m.vao);
@@ -275,10 +296,19 @@ void RenderPipeline::DrawSky(Camera& camera) {
 void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent) {
     const RenderSettings& env = RenderSettings::Current();
     Light* light = Light::main();
-    std::vector<MeshRenderer*> list;
-    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+    std::vector<MeshRenderer*>& list = drawList;
+    list.clear();
+    Frustum view(camera.viewProjectionMatrix());
+    for (const MeshItem& item : frameMeshes) {
+        MeshRenderer* r = item.renderer;
         bool isTransparent = r->material && r->material->color.a < 0.999f;
-        if (isTransparent == transparent) list.push_back(r);
+        if (isTransparent != transparent) continue;
+        if (!view.Intersects(item.min, item.max)) {
+            ++frameStats.meshesCulled;
+            continue;
+        }
+        ++frameStats.meshes;
+        list.push_back(r);
     }
     if (list.empty()) return;
     glm::vec3 eye = camera.transform().position();

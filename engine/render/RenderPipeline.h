@@ -31,6 +31,13 @@ public:
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
     int shadowMapSize = 2048;
+    // What the last frame drew: meshes are skipped when their world bounds lie outside the
+    // camera's view (main pass) or outside the shadow map's volume (shadow pass).
+    struct FrameStats {
+        int meshes = 0, meshesCulled = 0;
+        int shadowCasters = 0, shadowCastersCulled = 0;
+    };
+    const FrameStats& stats() const { return frameStats; }
     // GPU texture of a picture (uploaded or refreshed as needed).
     GLuint TextureHandle(Texture& texture);
 
@@ -44,7 +51,13 @@ private:
         glm::vec4 color;
         glm::vec2 uv;
     };
+    // A mesh renderer of this frame with its world bounds, found once and shared by the passes.
+    struct MeshItem {
+        class MeshRenderer* renderer;
+        glm::vec3 min, max;
+    };
     GpuMesh& MeshFor(class MeshRenderer& renderer);
+    void CollectMeshes();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
     void DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent);
@@ -63,6 +76,9 @@ private:
     GLuint fxVao = 0, fxVbo = 0;
     GLuint whiteTex = 0;
     float shadowTexelWorld = 0.01f;
+    std::vector<MeshItem> frameMeshes;
+    std::vector<MeshRenderer*> drawList;
+    FrameStats frameStats;
     bool ready = false;
 };
 
