@@ -87,7 +87,10 @@ struct Recording {
 std::vector<std::string> RecordingEnv(const fs::path& dir) {
     const std::string confPath = (dir / "alsoft.conf").string();
     std::ofstream(confPath) << "[wave]\nfile = " << (dir / "mix.wav").string() << "\n";
-    return {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + confPath};
+    // In a sanitizer build the GL driver's allocations kept to the end would fail the game's exit.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + confPath,
+            std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0"};
 }
 
 bool NoSoundDevice(const nlohmann::json& line) {
