@@ -284,10 +284,20 @@ void Report(const std::string& bot, const char* format, auto... values) {
 
 // Runs one level and checks its recording; prints the onset delay of each sound.
 void CheckLevel(const std::string& bot, const Expected& expected) {
-    const fs::path dir = fs::temp_directory_path() / ("haulstrap-level-sound-" + std::to_string(getpid()) + "-" + bot);
+    // A folder of its own for each run (the recording, the trace and the game's output live there).
+    std::string pattern = (fs::temp_directory_path() / ("haulstrap-level-sound-" + bot + "-XXXXXX")).string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
+    const fs::path dir = pattern;
     std::error_code ec;
-    fs::remove_all(dir, ec);
     Recording rec = RecordLevel(bot, dir);
+    if (rec.skip.empty() && rec.mix.empty()) {
+        // Once seen on a machine loaded with other test runs: the game ran and exited cleanly but
+        // left no recording. Record once more before judging; a second miss fails below.
+        std::printf("[ %-8s ] no recording the first time, recording again\n%s\n", bot.c_str(), rec.run.output.c_str());
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+        rec = RecordLevel(bot, dir);
+    }
     if (!rec.skip.empty()) {
         fs::remove_all(dir, ec);
         GTEST_SKIP() << rec.skip;
