@@ -32,24 +32,31 @@ int GameRun::IndexOf(const std::string& event, const std::string& field, const n
     return -1;
 }
 
+GameCommand::GameCommand(const std::vector<std::string>& switches, const std::string& traceFile,
+                         const std::vector<std::string>& extraEnv) {
+    args = {HAUL_EXE};
+    args.insert(args.end(), switches.begin(), switches.end());
+    if (!traceFile.empty()) {
+        args.push_back("--trace");
+        args.push_back(traceFile);
+    }
+    auto nameOf = [](const std::string& var) { return var.substr(0, var.find('=')); };
+    for (char** e = environ; *e; ++e) {
+        std::string var(*e);
+        bool replaced = false;
+        for (auto& x : extraEnv) replaced = replaced || nameOf(x) == nameOf(var);
+        if (!replaced) env.push_back(var);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    for (auto& a : args) argvPointers.push_back(a.data());
+    argvPointers.push_back(nullptr);
+    for (auto& e : env) envPointers.push_back(e.data());
+    envPointers.push_back(nullptr);
+}
+
 GameRun RunGame(const std::vector<std::string>& args, const std::string& traceFile, const std::vector<std::string>& extraEnv) {
     GameRun run;
-    std::vector<std::string> all = {HAUL_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    if (!traceFile.empty()) {
-        all.push_back("--trace");
-        all.push_back(traceFile);
-    }
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    GameCommand command(args, traceFile, extraEnv);
 
     int pipeFd[2];
     if (pipe(pipeFd) != 0) return run;
@@ -59,12 +66,12 @@ GameRun RunGame(const std::vector<std::string>& args, const std::string& traceFi
     posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
     pid_t pid;
-    int rc = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, command.path(), &actions, nullptr, command.argv(), command.envp());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFd[1]);
     if (rc != 0) {
         close(pipeFd[0]);
-        run.output = "cannot start " + all[0];
+        run.output = std::string("cannot start ") + command.path();
         return run;
     }
     char buffer[4096];

@@ -17,6 +17,23 @@ struct GameRun {
     int IndexOf(const std::string& event, const std::string& field, const nlohmann::json& value, int from = 0) const;
 };
 
+// The argument and environment arrays for starting the game with posix_spawn: the switches (plus
+// --trace FILE when a trace is asked for) and this process's environment, in which `extraEnv`
+// entries ("NAME=value") replace inherited ones of the same name.
+class GameCommand {
+public:
+    GameCommand(const std::vector<std::string>& args, const std::string& traceFile, const std::vector<std::string>& extraEnv);
+    GameCommand(const GameCommand&) = delete;
+    GameCommand& operator=(const GameCommand&) = delete;
+    const char* path() const { return args.front().c_str(); }
+    char* const* argv() { return argvPointers.data(); }
+    char* const* envp() { return envPointers.data(); }
+
+private:
+    std::vector<std::string> args, env;
+    std::vector<char*> argvPointers, envPointers;
+};
+
 // `args` are the switches; when `traceFile` is not empty, --trace traceFile is added and read back.
 GameRun RunGame(const std::vector<std::string>& args, const std::string& traceFile = "",
                 const std::vector<std::string>& extraEnv = {});

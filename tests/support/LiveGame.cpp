@@ -11,7 +11,6 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
 
 namespace {
 
@@ -24,37 +23,14 @@ double Now() {
 LiveGame::LiveGame(const std::vector<std::string>& args, const std::string& traceFile, const std::string& outputFile,
                    const std::vector<std::string>& extraEnv)
     : tracePath(traceFile), outputPath(outputFile) {
-    std::vector<std::string> all = {HAUL_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    if (!traceFile.empty()) {
-        all.push_back("--trace");
-        all.push_back(traceFile);
-    }
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    // Later entries win: the extra variables replace inherited ones of the same name.
-    std::vector<std::string> envStrings;
-    auto nameOf = [](const std::string& var) { return var.substr(0, var.find('=')); };
-    for (char** e = environ; *e; ++e) {
-        std::string var(*e);
-        bool replaced = false;
-        for (auto& x : extraEnv) replaced = replaced || nameOf(x) == nameOf(var);
-        if (!replaced) envStrings.push_back(var);
-    }
-    envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
+    GameCommand command(args, traceFile, extraEnv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t child = 0;
     startedAt = Now();
-    if (posix_spawn(&child, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) pid = child;
+    if (posix_spawn(&child, command.path(), &actions, nullptr, command.argv(), command.envp()) == 0) pid = child;
     posix_spawn_file_actions_destroy(&actions);
 }
 
