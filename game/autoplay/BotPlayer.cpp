@@ -40,7 +40,9 @@ void BotPlayer::PlanStrapping(int level) {
         if (!solution) engine::Log::Warning("Bot: level " + std::to_string(level) + " has no solution to follow (" + error + ")");
         if (solution)
             for (auto& step : solution->steps) {
-                gestures.Drag(Named(step.clip), Named(step.buckle), 0.6f, step.clip + " to " + step.buckle);
+                std::string buckle = step.buckle;
+                gestures.Drag(Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, 0.9f,
+                              step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
                 gestures.Pause(0.3f);
                 strapped = true;
             }
