@@ -213,6 +213,8 @@ CATCH_GAP = 0.03
 CATCH_HEIGHT = 0.3
 CATCH_DEPTH = 0.12
 DECOY_CLEARANCE = 0.45       # a decoy rope passes at least this far above the item it leaves loose
+ROPE_TIGHTEN = 1              # bones fewer than the longest path needs: the clip pulls the rope straight
+DECOY_SLACK = 0.1            # and is pulled that tight (a slack rope sags onto what it should miss)
 SOLUTION_CLEARANCE = 0.2     # and a solution rope at most this far above each item it holds
 ANCHOR_X = 1.5              # anchors stand at x = -+ANCHOR_X, buckles snap clips to x = -+SNAP_X
 SNAP_X = 1.5
@@ -379,7 +381,13 @@ def check_plans(n, L):
         gaps = [g for g in gaps if g is not None]
         if gaps and SOLUTION_CLEARANCE < min(gaps) < CATCH_HEIGHT:
             problems.append("level %d: the solution holds item %d only narrowly (%.2f)" % (n, k + 1, min(gaps)))
+    lengths = rope_lengths(L)
     for d, plan in enumerate(L.get("decoys", [])):
+        for s_, b_ in plan:
+            # A rope longer than its path sags by about sqrt(3 span slack / 8): onto what it should miss.
+            slack = BONE_SPACING * (lengths[s_ - 1] + 2) - path_length(rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1]))
+            if slack > DECOY_SLACK:
+                problems.append("level %d: decoy %d: strap %d to buckle %d hangs %.2f slack" % (n, d + 1, s_, b_, slack))
         held = held_items(L, plan)
         if held == everything:
             problems.append("level %d: decoy %d holds everything" % (n, d + 1))
@@ -405,7 +413,7 @@ def rope_lengths(L):
         # Anchor centre to clip centre is BONE_SPACING x (bones + 1). Rounded down: a rope a little
         # short is pulled straight by its clip (the joints give a centimetre or so each), where a
         # rope a little long sags onto what it should pass over.
-        bones = max(1, int(math.floor(span / BONE_SPACING + 1e-6)) - 1)
+        bones = max(1, int(math.floor(span / BONE_SPACING + 1e-6)) - 1 - ROPE_TIGHTEN)
         out.append(s.get("length", bones - 1))
     return out
 
