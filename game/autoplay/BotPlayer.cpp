@@ -47,6 +47,8 @@ void BotPlayer::PlanStrapping(int level) {
                 strapped = true;
             }
     }
+    // Let the ropes settle on the load before the start (a player takes as long to reach the button).
+    if (strapped) gestures.Pause(1.0f);
     if (!strapped) {
         // Grab a clip and let it go where it lies: that arms the level without strapping anything.
         gestures.Press(FirstClip(), "a clip");
