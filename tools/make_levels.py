@@ -445,7 +445,9 @@ def strap(i, s, length, L):
                 {"type": "ClipProperties"},
                 mesh("roundedBox", (0.34, 0.24, 0.16), (0.95, 0.82, 0.15), cornerRadius=0.05)],
                [obj("Hook", (0.2, 0, 0), None, [mesh("box", (0.1, 0.18, 0.1), (0.55, 0.56, 0.6))]),
-                obj("Tab", (-0.02, 0, -0.09), None, [mesh("roundedBox", (0.2, 0.12, 0.02), c, cornerRadius=0.02)])],
+                obj("Tab", (-0.02, 0, -0.09), None, [mesh("roundedBox", (0.2, 0.12, 0.02), c, cornerRadius=0.02)]),
+                # the end of the webbing, from the clip back to its last bone, where the drawn strap ends
+                obj("Webbing", (-0.26, 0, 0), None, [mesh("box", (0.2, 0.13, 0.03), c)])],
                tag="Clip", layer="Clip")
     return obj("Strap%d" % (i + 1), (ax, y, strap_z(L)), None,
                [{"type": "SpringBoneSpawner", "connector": "connector", "length": length},
