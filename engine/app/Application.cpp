@@ -20,8 +20,12 @@ namespace {
 std::atomic<bool> _quitRequested{false};
 std::string _dataPath;
 std::mutex _purgeMutex;
-std::map<int, std::function<void()>> _purgers;
 int _nextPurger = 1;
+// Modules add purgers from their static initialisers, which may run before this file's.
+std::map<int, std::function<void()>>& Purgers() {
+    static std::map<int, std::function<void()>> purgers;
+    return purgers;
+}
 
 std::string DefaultDataPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/haulstrap";
@@ -68,7 +72,7 @@ void Application::CollectMemory() {
     std::map<int, std::function<void()>> purgers;
     {
         std::lock_guard lock(_purgeMutex);
-        purgers = _purgers;
+        purgers = Purgers();
     }
     for (auto& [id, purge] : purgers) purge();
     malloc_trim(0);
@@ -77,7 +81,7 @@ void Application::CollectMemory() {
 int Application::AddMemoryPurger(std::function<void()> purge) {
     std::lock_guard lock(_purgeMutex);
     int id = _nextPurger++;
-    _purgers[id] = std::move(purge);
+    Purgers()[id] = std::move(purge);
     return id;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/routine/Routine.h"
@@ -9,7 +11,20 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class Component;
 struct Collision;
+
+// What the scene layer asks of the component type registry. The registry lives in the data layer
+// above and installs these when it is first used; until then a component has no type name, Invoke
+// reaches nothing and GameObject::AddComponent by name returns nullptr.
+struct ComponentTypeHooks {
+    // The registered name of the component's type (nullptr if unregistered).
+    std::function<const std::string*(const Component&)> typeName;
+    // Calls an operation by name; false (with a logged warning) if the type has none of that name.
+    std::function<bool(Component&, const std::string& method)> call;
+    // A new component of the registered type (nullptr if there is none).
+    std::function<std::unique_ptr<Component>(const std::string& typeName)> create;
+};
 
 // A behaviour attached to a GameObject. The engine calls the lifecycle hooks in this order:
 // Awake (at creation, once), OnEnable (each time it becomes active and enabled), Start (once, before
@@ -59,6 +74,9 @@ public:
     bool HasStarted() const { return started; }
     bool IsEnabledCallbackDone() const { return onEnableDone; }
 
+    static void SetTypeHooks(ComponentTypeHooks hooks);
+    static const ComponentTypeHooks& TypeHooks();
+
 protected:
     Component() = default;
 
@@ -66,7 +84,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class SceneManager;
-    friend class Engine;
+    friend class SceneLifecycle;
     void RunAwake();
     void RunStart();
     void RefreshEnabledState();  // runs OnEnable/OnDisable when the effective state changed

@@ -79,7 +79,7 @@ private:
     friend class SceneManager;
     friend class Transform;
     friend class Component;
-    friend class Engine;
+    friend class SceneLifecycle;
     GameObject() = default;
     void Attach(std::unique_ptr<Component> component);
     void PropagateActive();  // runs OnEnable/OnDisable on this object and its children as needed

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 // Base fixture for tests on the headless engine: a clean engine before and after each test, a
 // private temporary folder, and helpers to run frames and to lay out a small asset tree.

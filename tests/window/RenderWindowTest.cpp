@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "XvfbDisplay.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Screen.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
@@ -22,7 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -9,7 +9,7 @@
 #include "engine/app/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/render/Camera.h"
-#include "engine/render/HeadlessSystem.h"
+#include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"

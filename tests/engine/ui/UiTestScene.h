@@ -1,9 +1,9 @@
 #pragma once
 // Small helpers shared by the UI tests: a headless engine with a canvas to put controls on.
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Screen.h"
 #include "engine/input/Input.h"
-#include "engine/render/HeadlessSystem.h"
+#include "engine/platform/HeadlessSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

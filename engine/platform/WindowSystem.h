@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 struct SDL_Window;
 union SDL_Event;

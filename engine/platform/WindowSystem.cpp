@@ -1,4 +1,4 @@
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 
 #include <SDL.h>
 #include <GLES3/gl3.h>
@@ -15,6 +15,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UIRenderer.h"
 
 namespace engine {
 
@@ -64,7 +65,7 @@ bool WindowSystem::Open(std::string& error) {
     SDL_GL_MakeCurrent(window, context);
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
-    renderer = std::make_unique<RenderPipeline>();
+    renderer = std::make_unique<RenderPipeline>(std::make_unique<UIRenderer>());
     if (!renderer->Init(error)) {
         renderer.reset();
         Close();
