@@ -1,4 +1,5 @@
 #include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
 
 #include <algorithm>
 
