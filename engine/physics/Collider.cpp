@@ -1,5 +1,4 @@
 #include "engine/physics/Collider.h"
-#include "engine/render/Material.h"
 
 #include <algorithm>
 
