@@ -24,9 +24,11 @@
 #include "engine/platform/WindowSystem.h"
 #include "game/autoplay/BotPlayer.h"
 #include "game/autoplay/ScriptPlayer.h"
+#include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
 
 int main(int argc, char** argv) {
+    engine::Application::SetIdentity(GameIdentity::NAME, GameIdentity::FOLDER);
     CommandLine cl;
     if (auto error = cl.Parse(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fprintf(stderr, "haulstrap: %s\n", error->c_str());

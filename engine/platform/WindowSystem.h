@@ -21,7 +21,7 @@ struct WindowOptions {
     bool vsync = true;
     bool hidden = false;
     int msaaSamples = 4;  // 0: no multisampling
-    std::string title = "Haulstrap";
+    std::string title;  // empty: Application::productName()
 };
 
 // The windowed backend: an SDL2 window with an OpenGL ES 3 context. Each frame it pumps SDL events
