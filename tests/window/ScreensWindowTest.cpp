@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XvfbDisplay.h"
+#include "WindowTest.h"
 #include "engine/app/Application.h"
 #include "engine/loop/Engine.h"
 #include "engine/app/Random.h"
@@ -32,34 +32,17 @@
 
 namespace {
 
-XvfbDisplay* gXvfb = nullptr;
-std::string gXvfbError;
-
 struct Rgb {
     float r, g, b;
 };
 
 }  // namespace
 
-class ScreensWindowTest : public EngineTest {
+class ScreensWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!XvfbDisplay::Available()) return;
-        gXvfb = new XvfbDisplay();
-        if (!gXvfb->Start(gXvfbError)) {
-            delete gXvfb;
-            gXvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete gXvfb;
-        gXvfb = nullptr;
-    }
-
     void SetUp() override {
-        if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(gXvfb, nullptr) << gXvfbError;
-        EngineTest::SetUp();
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         engine::Application::isHeadless = false;
         UseRealAssets();
         engine::PreferenceStore::Get().Open((tempDir / "data").string());
@@ -69,7 +52,7 @@ protected:
         engine::Engine::Get().AddSystem(&window);
     }
     void TearDown() override {
-        if (!gXvfb) return;
+        if (!HasDisplay()) return;
         GameOptions::levelOverride.reset();
         engine::Engine::Get().RemoveSystem(&window);
         EngineTest::TearDown();
