@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/app/Application.h"
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 
 namespace engine {
@@ -30,6 +31,7 @@ std::string& RootRef() {
     static std::string root = DefaultRoot();
     return root;
 }
+const int _reset = EngineState::AddReset([] { RootRef() = DefaultRoot(); });
 }  // namespace
 
 const std::string& Assets::Root() { return RootRef(); }

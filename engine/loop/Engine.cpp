@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
+#include "engine/app/EngineState.h"
 #include "engine/app/Time.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Component.h"
@@ -132,6 +133,7 @@ void Engine::Reset() {
     Time::Reset();
     accumulator = 0;
     Application::ResetForTests();
+    EngineState::ResetAll();
 }
 
 }  // namespace engine

@@ -48,7 +48,8 @@ public:
 
     // OnApplicationQuit on every live component, then every scene destroyed, systems shut down.
     void Shutdown();
-    // Drops all scenes, routines and timers: a clean slate for the next test.
+    // Drops all scenes, routines and timers and puts every module's engine-wide state back
+    // (EngineState): a clean slate for the next test (see EngineContext).
     void Reset();
 
     // Runs `fn` on the main thread at the start of the next frame (safe from any thread).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/EngineState.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -35,6 +36,7 @@ Button* ButtonOf(Graphic* g) {
     }
     return nullptr;
 }
+const int _reset = EngineState::AddReset([] { UI::Reset(); });
 }  // namespace
 
 std::vector<Canvas*> UI::Canvases() {

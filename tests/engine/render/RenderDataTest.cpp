@@ -73,18 +73,6 @@ TEST(Meshes, SceneNamesRoundTrip) {
 
 class RenderDataTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Screen::width = 540;
-        Screen::height = 960;
-        Material::PurgeCache();
-        Texture::PurgeCache();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Material::PurgeCache();
-        Texture::PurgeCache();
-    }
     Camera* MakeCamera(glm::vec3 pos, glm::vec3 euler) {
         GameObject* go = GameObject::Create("Main Camera");
         go->tag = "MainCamera";

@@ -4,11 +4,13 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "support/EngineTest.h"
 
 namespace {
 
-TEST(TransformTest, ReparentingKeepsTheWorldPlacementAndChildrenKeepTheirOrder) {
-    engine::Engine::Get().Reset();
+class TransformTest : public EngineTest {};
+
+TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementAndChildrenKeepTheirOrder) {
     engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
     auto* parent = engine::GameObject::Create("P");
     parent->transform().SetPosition({10, 0, 0});
@@ -32,10 +34,9 @@ TEST(TransformTest, ReparentingKeepsTheWorldPlacementAndChildrenKeepTheirOrder) 
     child->transform().SetParent(nullptr);
     EXPECT_EQ(parent->transform().GetChild(0), &second->transform());
     EXPECT_NEAR(glm::distance(child->transform().position(), glm::vec3(20, 0, 5)), 0, 1e-4);
-    engine::Engine::Get().Reset();
 }
 
-TEST(TransformTest, EulerAnglesApplyZThenXThenY) {
+TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
     // z 90 first turns x into y; then y 90 leaves y alone: right = (0, 1, 0).
     glm::quat q = engine::EulerToQuat({0, 90, 90});
     glm::vec3 right = q * glm::vec3(1, 0, 0);

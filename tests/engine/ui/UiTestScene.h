@@ -15,10 +15,6 @@ class UiTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Screen::width = 540;
-        engine::Screen::height = 960;
-        engine::Input::Reset();
-        engine::UI::Reset();
         engine::Engine::Get().AddSystem(&headless);
         canvas = engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -26,10 +22,6 @@ protected:
     void TearDown() override {
         engine::Engine::Get().RemoveSystem(&headless);
         EngineTest::TearDown();
-        engine::Input::Reset();
-        engine::UI::Reset();
-        engine::Screen::width = 540;
-        engine::Screen::height = 960;
     }
 
     // A child with a RectTransform pinned at `anchor` (reference pixels, y down).
