@@ -85,6 +85,8 @@ private:
     engine::Routine DriveRoutine();
     bool LevelSceneLoaded() const;
     void SetState(LevelState next, int level);
+    // Shows the switches as the player left them and silences what they have off.
+    void ApplySettings();
     static AudioController* Audio();
 
     LevelState state = LevelState::Loading;
