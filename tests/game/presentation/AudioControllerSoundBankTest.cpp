@@ -19,7 +19,7 @@ struct Expect {
 // idle loop takes over, jingles are short.
 const Expect SOUNDS[] = {{"Click", 0.02f, 0.1f},    {"CarStart", 1.8f, 2.2f}, {"CarIdle", 0.8f, 3.0f},
                          {"CarGo", 0.8f, 3.0f},     {"Success", 0.5f, 1.5f},  {"Fail", 0.6f, 1.5f},
-                         {"Break", 0.3f, 1.2f},     {"BuckleUp", 0.1f, 0.5f}};
+                         {"Break", 0.3f, 1.2f},     {"BuckleUp", 0.1f, 0.5f}, {"Music", 30.0f, 60.0f}};
 
 float LargestStep(const std::vector<float>& s) {
     float step = 0;
