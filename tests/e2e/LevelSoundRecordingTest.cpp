@@ -28,7 +28,7 @@
 
 #include "GameProcess.h"
 #include "LiveGame.h"
-#include "MixRecording.h"
+#include "e2e/MixRecording.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/WavFile.h"
 #include "game/presentation/SoundBank.h"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "LiveGame.h"
-#include "MixRecording.h"
+#include "e2e/MixRecording.h"
 #include "engine/audio/AudioClip.h"
 #include "game/presentation/SoundBank.h"
 

@@ -1,4 +1,4 @@
-#include "MixRecording.h"
+#include "e2e/MixRecording.h"
 
 #include <algorithm>
 #include <cmath>
