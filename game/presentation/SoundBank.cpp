@@ -116,27 +116,47 @@ public:
     void AddNote(float start, float freq, float length, float amp, float attack, float halfLife,
                  std::initializer_list<std::pair<float, float>> partials, float hold = 0) {
         const size_t n = out.size();
-        const size_t begin = Samples(start);
+        const size_t begin = Samples(start) % n;
         const size_t count = Samples(length);
+        // The envelope once, shared by the partials: a raised-cosine attack, the hold, then a decay
+        // by a constant factor per sample, and a short linear tail so the note ends at zero.
         std::vector<float> env(count);
-        const float release = std::min(0.25f, length * 0.3f);
-        for (size_t i = 0; i < count; ++i) {
-            const float t = static_cast<float>(i) / SR;
-            const float rise = t < attack ? 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * t / attack) : 1.0f;
-            const float fade = t < attack + hold ? 1.0f : Envelope::Decay(t - attack - hold, halfLife);
-            const float tail = std::clamp((length - t) / release, 0.0f, 1.0f);
-            env[i] = amp * rise * fade * tail;
-        }
+        const size_t attackEnd = std::min(count, Samples(attack));
+        const size_t holdEnd = std::min(count, Samples(attack + hold));
+        const size_t tailFrom = count - std::min(count, Samples(std::min(0.25f, length * 0.3f)));
+        for (size_t i = 0; i < attackEnd; ++i)
+            env[i] = 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(attackEnd));
+        for (size_t i = attackEnd; i < holdEnd; ++i) env[i] = 1.0f;
+        const double fall = std::exp2(-1.0 / (static_cast<double>(halfLife) * SR));
+        double level = 1.0;
+        for (size_t i = holdEnd; i < count; ++i, level *= fall) env[i] = static_cast<float>(level);
+        for (size_t i = tailFrom; i < count; ++i) env[i] *= static_cast<float>(count - i) / static_cast<float>(count - tailFrom);
+        for (float& e : env) e *= amp;
+        // All partials in one pass: their rotations are independent, so they overlap in the CPU.
+        constexpr size_t MAX_PARTIALS = 4;
+        double x[MAX_PARTIALS], y[MAX_PARTIALS], c[MAX_PARTIALS], sn[MAX_PARTIALS], weight[MAX_PARTIALS];
+        size_t used = 0;
         for (auto [multiple, level] : partials) {
+            if (used == MAX_PARTIALS) break;
             const double w = TAU * static_cast<double>(freq) * multiple / SR;
-            const double c = std::cos(w), sn = std::sin(w);
-            double x = 1, y = 0;  // cos and sin of the partial's phase
-            for (size_t i = 0; i < count; ++i) {
-                out[(begin + i) % n] += static_cast<float>(y) * env[i] * level;
-                const double nx = x * c - y * sn;
-                y = x * sn + y * c;
-                x = nx;
+            x[used] = 1;  // cos and sin of the partial's phase
+            y[used] = 0;
+            c[used] = std::cos(w);
+            sn[used] = std::sin(w);
+            weight[used] = level;
+            ++used;
+        }
+        size_t at = begin;
+        for (size_t i = 0; i < count; ++i) {
+            double v = 0;
+            for (size_t p = 0; p < used; ++p) {
+                v += y[p] * weight[p];
+                const double nx = x[p] * c[p] - y[p] * sn[p];
+                y[p] = x[p] * sn[p] + y[p] * c[p];
+                x[p] = nx;
             }
+            out[at] += static_cast<float>(v) * env[i];
+            if (++at == n) at = 0;
         }
     }
 
