@@ -39,6 +39,7 @@ public:
     bool EnableLoadingSystem = false;
 
     int currentLevel = 0;
+    // The settings panel's switches, read at start as the player left them and saved at each change.
     bool soundOn = false;
     bool musicOn = false;
     bool vibrationOn = false;
