@@ -290,10 +290,15 @@ void CheckLevel(const std::string& bot, const Expected& expected) {
         busy.push_back({from, to});
     }
     std::sort(busy.begin(), busy.end());
+    // The music plays until the game closes, which cuts it somewhere after the trace's last line: the
+    // last stretch ends there.
+    double recordingEnd = rec.seconds - 0.05;
+    if (musicAt && !rec.run.trace.empty())
+        recordingEnd = std::min(recordingEnd, rec.run.trace.back().value("wall", 0.0) - rec.openWall - EARLY);
     double quietFrom = 0;
     int gaps = 0;
     for (size_t i = 0; i <= busy.size(); ++i) {
-        const double quietTo = i < busy.size() ? busy[i].first : rec.seconds - 0.05;
+        const double quietTo = i < busy.size() ? busy[i].first : recordingEnd;
         if (quietTo - quietFrom > 0.15) {
             ++gaps;
             const float peak = musicAt ? PeakBeside(rec, *SoundBank::Get(MUSIC), *musicAt, quietFrom, quietTo)
