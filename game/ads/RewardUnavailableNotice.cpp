@@ -1,15 +1,24 @@
 #include "game/ads/RewardUnavailableNotice.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 HAUL_COMPONENT(RewardUnavailableNotice) {}
+
+namespace {
+constexpr float PILL_ALPHA = 0.88f;
+constexpr float GAP = 16;     // reference pixels under the button
+constexpr float MARGIN = 32;  // reference pixels either side of the words
+}  // namespace
 
 const char* RewardUnavailableNotice::MessageFor(RewardAdStatus status) {
     switch (status) {
@@ -27,39 +36,77 @@ void RewardUnavailableNotice::Report(RewardAdStatus status) {
 }
 
 void RewardUnavailableNotice::Awake() {
-    // Hangs under the right end of its control.
-    engine::GameObject* go = engine::GameObject::Create("rewardNotice", &gameObject().scene());
-    go->layer = gameObject().layer;
-    go->transform().SetParent(&transform(), false);
-    auto* rt = go->AddComponent<engine::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {1, 1};
+    engine::GameObject* r = engine::GameObject::Create("RewardNotice", &gameObject().scene());
+    r->layer = gameObject().layer;
+    auto* c = r->AddComponent<engine::Canvas>();
+    c->sortingOrder = SORTING_ORDER;
+    root = engine::Ref<engine::GameObject>(r);
+    canvas = engine::Ref<engine::Canvas>(c);
+
+    engine::GameObject* p = engine::GameObject::Create("rewardNotice", &gameObject().scene());
+    p->layer = r->layer;
+    p->transform().SetParent(&r->transform(), false);
+    auto* rt = p->AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
     rt->pivot = {1, 0};
-    rt->sizeDelta = {720, 64};
-    rt->anchoredPosition = {0, 14};
-    auto* text = go->AddComponent<engine::Text>();
-    text->fontSize = 38;
+    rt->sizeDelta = {660, 72};
+    pill = engine::Ref<engine::RectTransform>(rt);
+    auto* image = p->AddComponent<engine::Image>();
+    image->color = {0.05f, 0.07f, 0.12f, PILL_ALPHA};
+    image->cornerRadius = 36;
+    image->raycastTarget = false;
+    background = engine::Ref<engine::Image>(image);
+
+    engine::GameObject* t = engine::GameObject::Create("rewardNoticeLabel", &gameObject().scene());
+    t->layer = r->layer;
+    t->transform().SetParent(&p->transform(), false);
+    auto* trt = t->AddComponent<engine::RectTransform>();
+    trt->Stretch();
+    auto* text = t->AddComponent<engine::Text>();
+    text->fontSize = 36;
     text->bold = true;
-    text->alignment = engine::TextAnchor::MIDDLE_RIGHT;
-    text->outlineWidth = 3;
-    text->outlineColor = {0.05f, 0.07f, 0.12f, 0.85f};
+    text->wrap = false;
     label = engine::Ref<engine::Text>(text);
-    go->SetActive(false);
+    r->SetActive(false);
+}
+
+void RewardUnavailableNotice::Place() {
+    // Right-aligned under the button, whatever canvas and layout the button has.
+    engine::RectTransform::Frame frame;
+    if (!pill || !canvas || !engine::RectTransform::Resolve(gameObject(), frame)) return;
+    float scale = canvas->scaleFactor();
+    if (scale <= 0) return;
+    pill->anchoredPosition = {frame.rect.max.x / scale, frame.rect.max.y / scale + GAP};
+    // As wide as the words, with a margin.
+    std::vector<float> widths;
+    label->BreakLines(label->fontSize * scale, 0, &widths);
+    if (!widths.empty()) pill->sizeDelta.x = widths.front() / scale + 2 * MARGIN;
 }
 
 void RewardUnavailableNotice::Show(const char* message) {
-    if (!label) return;
+    if (!label || !root) return;
     label->text = message;
-    label->color = {1, 1, 1, 1};
-    label->outlineColor.a = 0.85f;
-    label->gameObject().SetActive(true);
     shownFor = 0;
+    label->color.a = 1;
+    background->color.a = PILL_ALPHA;
+    Place();
+    root->SetActive(true);
 }
 
-void RewardUnavailableNotice::Update() {
-    if (!label || !label->gameObject().activeSelf()) return;
+void RewardUnavailableNotice::LateUpdate() {
+    if (!root || !root->activeSelf()) return;
     shownFor += engine::Time::unscaledDeltaTime;
     float alpha = 1 - std::clamp((shownFor - HOLD_SECONDS) / FADE_SECONDS, 0.0f, 1.0f);
     label->color.a = alpha;
-    label->outlineColor.a = 0.85f * alpha;
-    if (alpha <= 0) label->gameObject().SetActive(false);
+    background->color.a = PILL_ALPHA * alpha;
+    Place();
+    if (alpha <= 0) root->SetActive(false);
+}
+
+void RewardUnavailableNotice::OnDisable() {
+    if (root) root->SetActive(false);
+}
+
+void RewardUnavailableNotice::OnDestroy() {
+    if (root) engine::Object::Destroy(root.Get());
 }

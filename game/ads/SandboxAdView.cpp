@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -151,7 +152,15 @@ bool SandboxAdView::OverlayShown() const { return overlay && overlay->activeSelf
 bool SandboxAdView::BannerShown() const { return banner && banner->activeSelf(); }
 
 void SandboxAdView::ShowOverlay(bool show) {
-    if (overlay && overlay->activeSelf() != show) overlay->SetActive(show);
+    if (overlay && overlay->activeSelf() != show) {
+        // A finger or button held down when the advertisement comes up is cancelled, as the phone
+        // does when another screen takes over: the game sees it let go where it was.
+        if (show && engine::Input::GetMouseButton(0)) {
+            glm::vec2 at = engine::Input::mousePosition();
+            engine::Input::InjectPointer(engine::PointerAction::UP, at.x, at.y);
+        }
+        overlay->SetActive(show);
+    }
     if (show != suspendedAudio) {
         suspendedAudio = show;
         engine::AudioSystem::Get().SetSuspended(show);

@@ -17,8 +17,8 @@ class SandboxAdNetwork;
 // Draws what the desktop sandbox ad network shows: a full-screen test advertisement above
 // everything else (label, countdown, progress, a "learn more" button and a close control once it
 // may be used) and the banner strip at the bottom centre. While the full-screen advertisement is
-// up, its backdrop takes every press (nothing reaches the game's controls or the 3D view) and the
-// game's sound is suspended. Does nothing when another mediation SDK is installed.
+// up, its backdrop takes every press (nothing reaches the game's controls or the 3D view), a press
+// held when it comes up is let go, and the game's sound is suspended. Does nothing when another mediation SDK is installed.
 //
 // Control names (for scripts): "adCloseButton", "adClickButton".
 class SandboxAdView : public engine::Component {

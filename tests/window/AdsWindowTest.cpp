@@ -54,6 +54,7 @@ protected:
         UseRealAssets();
         engine::PreferenceStore::Get().Open((tempDir / "data").string());
         engine::Random::Seed(7);
+        engine::Texture::PurgeCache();  // pictures uploaded to an earlier test's window are gone with it
         sdk::MediationSdk::Install(nullptr);
         saved = sdk::SandboxAdNetwork::Settings();
         sdk::SandboxAdNetwork::Settings().autoClose = false;  // a person closes it here
@@ -167,6 +168,33 @@ TEST_F(AdsWindowTest, BannerUnderTheLobbyThenAnInterstitialAndARewardedVideo) {
     engine::UIRect fill = RectOf("adProgressFill");
     engine::UIRect track = RectOf("adProgress");
     EXPECT_NEAR(fill.size().x / track.size().x, 2.2 / 5.0, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdsWindowTest, OfflineTheSkipButtonSaysThereIsNoConnection) {
+    GameOptions::levelOverride = 1;
+    ASSERT_TRUE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single));
+    GameController* game = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            game = engine::FindObjectOfType<GameController>();
+            return game && game->State() == LevelState::Ready;
+        },
+        10));
+    engine::Application::internetReachability = engine::NetworkReachability::NotReachable;
+    game->ShowRewardAds();
+    RunSeconds(0.3);
+    auto shot = Shot("skip-no-internet");
+    engine::GameObject* notice = Named("rewardNoticeLabel");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetComponent<engine::Text>()->text, "No internet connection");
+    EXPECT_GT(Share(*shot, RectOf("rewardNotice"), Dark), 0.4f) << "a dark pill under the skip button";
+    EXPECT_GT(Share(*shot, RectOf("rewardNotice"), Light), 0.05f) << "with white words";
+    RunSeconds(2.5);
+    EXPECT_EQ(Named("rewardNotice"), nullptr) << "gone again";
 }
 
 }  // namespace

@@ -86,6 +86,21 @@ TEST_F(SandboxAdViewTest, AnInterstitialCoversEverythingSuspendsSoundAndClosesOn
     EXPECT_FALSE(engine::AudioSystem::Get().IsSuspended());
 }
 
+TEST_F(SandboxAdViewTest, APressHeldWhenTheAdvertisementComesUpIsLetGo) {
+    engine::Input::InjectPointer(engine::PointerAction::DOWN, 200, 500);
+    Frames(1);
+    ASSERT_TRUE(engine::Input::GetMouseButton(0));
+    ASSERT_TRUE(AdManager::Instance()->ShowInterstitial("Play enough", 1));
+    bool released = false;
+    for (int i = 0; i < 3 && !released; ++i) {
+        Frames(1);
+        released = engine::Input::GetMouseButtonUp(0);
+    }
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(engine::Input::GetMouseButton(0));
+    EXPECT_EQ(engine::Input::mousePosition(), glm::vec2(200, 500)) << "let go where it was";
+}
+
 TEST_F(SandboxAdViewTest, ARewardedVideoCountsDownAndPaysOnlyWhenWatchedToTheEnd) {
     AdManager* ads = AdManager::Instance();
     int paid = 0;
