@@ -1,6 +1,7 @@
 #include "game/ads/AdManager.h"
 
 #include <exception>
+#include <functional>
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
@@ -25,6 +26,18 @@ constexpr int VIDEO_REWARD = static_cast<int>(AdEnums::ShowType::VIDEO_REWARD);
 
 void TraceCall(const char* call, const std::string& placement, int id, engine::TraceValue result) {
     engine::Trace::Emit("ad", {{"call", call}, {"placement", placement}, {"id", id}, {"result", std::move(result)}});
+}
+
+// Runs a banner request; whatever fails below it becomes false (and a warning).
+bool BannerCall(const char* what, const std::function<bool()>& call) {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("AdManager: the banner could not be ") + what + ": " + e.what());
+    } catch (...) {
+        engine::Log::Warning(std::string("AdManager: the banner could not be ") + what);
+    }
+    return false;
 }
 
 void LogNoInternetPair(const std::string& placement) {
@@ -151,30 +164,20 @@ RewardAdStatus AdManager::ShowAdsReward(std::function<void(int)> OnRewarded, con
 }
 
 bool AdManager::ShowBanner(int bannerId) {
-    bool shown = false;
-    try {
-        if (MaxMediationController* controller = Controller()) shown = controller->ShowBanner();
-    } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("AdManager: the banner could not be shown: ") + e.what());
-    } catch (...) {
-        engine::Log::Warning("AdManager: the banner could not be shown");
-    }
+    bool shown = BannerCall("shown", [this] {
+        MaxMediationController* controller = Controller();
+        return controller && controller->ShowBanner();
+    });
     TraceCall("ShowBanner", "", bannerId, shown);
     return shown;
 }
 
 bool AdManager::HideBanner(int bannerId) {
-    bool hidden = false;
-    try {
-        if (MaxMediationController* controller = Controller()) {
-            controller->HideBanner();
-            hidden = true;
-        }
-    } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("AdManager: the banner could not be hidden: ") + e.what());
-    } catch (...) {
-        engine::Log::Warning("AdManager: the banner could not be hidden");
-    }
+    bool hidden = BannerCall("hidden", [this] {
+        MaxMediationController* controller = Controller();
+        if (controller) controller->HideBanner();
+        return controller != nullptr;
+    });
     TraceCall("HideBanner", "", bannerId, hidden);
     return hidden;
 }

@@ -11,16 +11,11 @@
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/app/Trace.h"
+#include "sdk/InstalledService.h"
 
 namespace sdk {
 
 namespace {
-std::mutex _installLock;
-std::shared_ptr<AttributionSdk>& Installed() {
-    static auto* sdk = new std::shared_ptr<AttributionSdk>();
-    return *sdk;
-}
-
 std::string NewDeviceId() {
     std::random_device device;
     std::mt19937_64 bits((static_cast<uint64_t>(device()) << 32) ^ device());
@@ -34,17 +29,11 @@ std::string NewDeviceId() {
 }
 }  // namespace
 
-std::shared_ptr<AttributionSdk> AttributionSdk::Current() {
-    std::lock_guard lock(_installLock);
-    auto& sdk = Installed();
-    if (!sdk) sdk = std::make_shared<LocalAttributionJournal>();
-    return sdk;
-}
-
-void AttributionSdk::Install(std::shared_ptr<AttributionSdk> sdk) {
-    std::lock_guard lock(_installLock);
-    Installed() = std::move(sdk);
-}
+namespace {
+using Slot = InstalledService<AttributionSdk, LocalAttributionJournal>;
+}  // namespace
+std::shared_ptr<AttributionSdk> AttributionSdk::Current() { return Slot::Current(); }
+void AttributionSdk::Install(std::shared_ptr<AttributionSdk> sdk) { Slot::Install(std::move(sdk)); }
 
 LocalAttributionJournal::LocalAttributionJournal(std::string folderPath) : folder(std::move(folderPath)) {}
 

@@ -1,7 +1,6 @@
 #include "sdk/mediation/MediationSdk.h"
 
-#include <mutex>
-
+#include "sdk/InstalledService.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
 
 namespace sdk {
@@ -39,24 +38,9 @@ FullScreenAdNotifications& MediationSdk::NotificationsOf(AdFormat format) {
 }
 
 namespace {
-std::mutex _sdkLock;
-// Never destroyed: the network is an engine system and must not outlive the engine at exit.
-std::shared_ptr<MediationSdk>& Installed() {
-    static auto* sdk = new std::shared_ptr<MediationSdk>();
-    return *sdk;
-}
+using Slot = InstalledService<MediationSdk, SandboxAdNetwork>;
 }  // namespace
-
-std::shared_ptr<MediationSdk> MediationSdk::Current() {
-    std::lock_guard lock(_sdkLock);
-    auto& sdk = Installed();
-    if (!sdk) sdk = std::make_shared<SandboxAdNetwork>();
-    return sdk;
-}
-
-void MediationSdk::Install(std::shared_ptr<MediationSdk> sdk) {
-    std::lock_guard lock(_sdkLock);
-    Installed() = std::move(sdk);
-}
+std::shared_ptr<MediationSdk> MediationSdk::Current() { return Slot::Current(); }
+void MediationSdk::Install(std::shared_ptr<MediationSdk> sdk) { Slot::Install(std::move(sdk)); }
 
 }  // namespace sdk

@@ -30,6 +30,12 @@ protected:
             if (e["format"] == format) out.push_back(e["delay"]);
         return out;
     }
+    // The result of the one rewarded request of the run.
+    static std::string RewardResult(const GameRun& run) {
+        auto asked = run.Events("ad", "call", "ShowAdsReward");
+        EXPECT_EQ(asked.size(), 1u);
+        return asked.empty() ? "" : asked[0]["result"].get<std::string>();
+    }
     static double T(const GameRun& run, int index) { return run.trace.at(static_cast<size_t>(index))["t"].get<double>(); }
 };
 
@@ -38,9 +44,7 @@ const char* const SKIP_AT_3 = "{\"t\":3,\"press\":\"skipButton\"}\n";
 TEST_F(AdsRunTest, AWatchedRewardedVideoSkipsToLevelTwoAndSavesIt) {
     auto run = Run({"--ads-fill", "1", "--seconds", "12"}, SKIP_AT_3);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto asked = run.Events("ad", "call", "ShowAdsReward");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0]["result"], "ShowVideoReward");
+    EXPECT_EQ(RewardResult(run), "ShowVideoReward");
     int displayed = run.IndexOf("ad_sdk", "what", "displayed");
     int reward = run.IndexOf("ad_sdk", "what", "reward");
     ASSERT_GE(displayed, 0);
@@ -59,9 +63,7 @@ TEST_F(AdsRunTest, AWatchedRewardedVideoSkipsToLevelTwoAndSavesIt) {
 TEST_F(AdsRunTest, WithoutFillNothingIsSkippedAndLoadsBackOff) {
     auto run = Run({"--ads-fill", "0", "--seconds", "215"}, SKIP_AT_3);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto asked = run.Events("ad", "call", "ShowAdsReward");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0]["result"], "NoVideoNoInterstitialReward");
+    EXPECT_EQ(RewardResult(run), "NoVideoNoInterstitialReward");
     EXPECT_TRUE(run.Events("level_state", "level", 2).empty());
     EXPECT_EQ(SavedRecord().find("\\\"Level\\\":2"), std::string::npos);
     EXPECT_GE(run.IndexOf("log", "text", "Skip: No video available right now"), 0);
@@ -81,9 +83,7 @@ TEST_F(AdsRunTest, WithoutFillNothingIsSkippedAndLoadsBackOff) {
 TEST_F(AdsRunTest, OfflineTheSkipSaysNoInternetAndLogsBothEvents) {
     auto run = Run({"--online", "0", "--seconds", "6"}, SKIP_AT_3);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto asked = run.Events("ad", "call", "ShowAdsReward");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0]["result"], "NoInternet");
+    EXPECT_EQ(RewardResult(run), "NoInternet");
     std::vector<std::string> names;
     for (auto& e : run.Events("analytics")) {
         names.push_back(e["name"]);

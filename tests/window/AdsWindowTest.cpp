@@ -1,21 +1,15 @@
 // The sandbox ad network's pictures in a real window on a private Xvfb server: the banner under
-// the lobby, an interstitial with its close control, and a rewarded video counting down. Each is
-// written to a PNG (into $HAULSTRAP_SCREENSHOTS as well when that is set) and checked by colour.
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
+// the lobby, an interstitial with its close control, a rewarded video counting down, and the skip
+// button's message when no video can be shown. Each is written to a PNG (into
+// $HAULSTRAP_SCREENSHOTS as well when that is set) and checked by colour.
 
 #include <gtest/gtest.h>
 
-#include "XvfbDisplay.h"
+#include "GameWindowTest.h"
 #include "engine/app/Application.h"
-#include "engine/app/Random.h"
-#include "engine/app/Time.h"
 #include "engine/render/Texture.h"
-#include "engine/render/WindowSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
-#include "engine/store/PreferenceStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
@@ -23,101 +17,32 @@
 #include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
-#include "support/EngineTest.h"
 
 using Corvane::Sdk::Services::Ads::AdManager;
 
 namespace {
 
-XvfbDisplay* gXvfb = nullptr;
-std::string gXvfbError;
-
-class AdsWindowTest : public EngineTest {
+class AdsWindowTest : public GameWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!XvfbDisplay::Available()) return;
-        gXvfb = new XvfbDisplay();
-        if (!gXvfb->Start(gXvfbError)) {
-            delete gXvfb;
-            gXvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete gXvfb;
-        gXvfb = nullptr;
-    }
     void SetUp() override {
-        if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(gXvfb, nullptr) << gXvfbError;
-        EngineTest::SetUp();
-        engine::Application::isHeadless = false;
-        UseRealAssets();
-        engine::PreferenceStore::Get().Open((tempDir / "data").string());
-        engine::Random::Seed(7);
-        engine::Texture::PurgeCache();  // pictures uploaded to an earlier test's window are gone with it
+        GameWindowTest::SetUp();
         sdk::MediationSdk::Install(nullptr);
         saved = sdk::SandboxAdNetwork::Settings();
         sdk::SandboxAdNetwork::Settings().autoClose = false;  // a person closes it here
-        std::string error;
-        ASSERT_TRUE(window.Open(error)) << error;
-        engine::Engine::Get().AddSystem(&window);
     }
     void TearDown() override {
-        if (!gXvfb) return;
-        GameOptions::levelOverride.reset();
         sdk::SandboxAdNetwork::Settings() = saved;
-        engine::Engine::Get().RemoveSystem(&window);
-        EngineTest::TearDown();
+        GameWindowTest::TearDown();
         sdk::MediationSdk::Install(nullptr);
-        window.Close();
-    }
-    bool RunUntil(const std::function<bool()>& done, double limit) {
-        double end = engine::Time::timeAsDouble + limit;
-        while (!done()) {
-            if (engine::Time::timeAsDouble > end) return false;
-            Frames(1);
-        }
-        return true;
-    }
-    std::shared_ptr<engine::Texture> Shot(const std::string& name) {
-        std::string path = (tempDir / (name + ".png")).string();
-        EXPECT_TRUE(window.SaveScreenshot(path));
-        if (const char* dir = std::getenv("HAULSTRAP_SCREENSHOTS")) {
-            std::filesystem::create_directories(dir);
-            std::filesystem::copy_file(path, std::filesystem::path(dir) / (name + ".png"),
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-        std::string error;
-        auto image = engine::Texture::LoadFile(path, &error);
-        EXPECT_TRUE(image) << error;
-        return image;
-    }
-    static engine::GameObject* Named(const std::string& name) {
-        engine::GameObject* found = nullptr;
-        engine::ForEachObject([&](engine::GameObject& go) {
-            if (go.name == name && go.activeInHierarchy()) found = &go;
-        });
-        return found;
     }
     static engine::UIRect RectOf(const std::string& name) {
         engine::GameObject* go = Named(name);
         EXPECT_NE(go, nullptr) << name;
         return go ? go->GetComponent<engine::Graphic>()->ScreenRect() : engine::UIRect{};
     }
-    // Share of pixels in a rectangle for which `test` holds.
-    static float Share(const engine::Texture& shot, engine::UIRect r, const std::function<bool(glm::vec4)>& test) {
-        int hit = 0, all = 0;
-        for (int y = int(r.min.y); y < int(r.max.y); y += 2)
-            for (int x = int(r.min.x); x < int(r.max.x); x += 2) {
-                ++all;
-                if (test(shot.GetPixel(x, y))) ++hit;
-            }
-        return all ? float(hit) / float(all) : 0;
-    }
     static bool Dark(glm::vec4 c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f; }
     static bool Light(glm::vec4 c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
 
-    engine::WindowSystem window;
     sdk::SandboxAdNetwork::Options saved;
 };
 

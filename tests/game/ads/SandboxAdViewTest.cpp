@@ -2,10 +2,8 @@
 // and that the game's sound is suspended while a full-screen advertisement is up.
 #include <gtest/gtest.h>
 
-#include "engine/app/Screen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
-#include "engine/render/HeadlessSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Button.h"
@@ -15,21 +13,16 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/SandboxAdView.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
-#include "support/EngineTest.h"
+#include "engine/ui/UiTestScene.h"
 
 using Corvane::Sdk::Services::Ads::AdManager;
 
 namespace {
 
-class SandboxAdViewTest : public EngineTest {
+class SandboxAdViewTest : public UiTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Screen::width = 540;
-        engine::Screen::height = 960;
-        engine::Input::Reset();
-        engine::UI::Reset();
-        engine::Engine::Get().AddSystem(&headless);
+        UiTest::SetUp();
         sdk::MediationSdk::Install(nullptr);
         saved = sdk::SandboxAdNetwork::Settings();
         sdk::SandboxAdNetwork::Settings().autoClose = false;
@@ -44,11 +37,8 @@ protected:
     }
     void TearDown() override {
         sdk::SandboxAdNetwork::Settings() = saved;
-        engine::Engine::Get().RemoveSystem(&headless);
-        EngineTest::TearDown();
+        UiTest::TearDown();
         sdk::MediationSdk::Install(nullptr);
-        engine::Input::Reset();
-        engine::UI::Reset();
     }
     static engine::GameObject* Named(const std::string& name) {
         engine::GameObject* found = nullptr;
@@ -59,7 +49,6 @@ protected:
     }
     static std::string CountdownText() { return Named("adCountdown")->GetComponent<engine::Text>()->text; }
 
-    engine::HeadlessSystem headless;
     sdk::SandboxAdNetwork::Options saved;
     SandboxAdView* view = nullptr;
     std::shared_ptr<sdk::SandboxAdNetwork> network;
