@@ -14,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/ads/AdManager.h"
+#include "game/ads/RewardUnavailableNotice.h"
 #include "game/core/Database.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameOptions.h"
@@ -272,13 +273,15 @@ void GameController::ShowRewardAds() {
     AdManager* ads = AdManager::Instance();
     if (!ads) return;
     engine::Ref<GameController> self(this);
-    ads->ShowAdsReward(
+    RewardAdStatus status = ads->ShowAdsReward(
         [self](int /*amount*/) {
             if (!self) return;
             self->SkipLevel();
             if (GameManager* gm = GameManager::Instance()) gm->FreeTime = 0;
         },
         "Skiplevel", true);
+    // A press that shows nothing says why, instead of doing nothing.
+    RewardUnavailableNotice::Report(status);
 }
 
 void GameController::ShowInterAds(bool checkTime) {
