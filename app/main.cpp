@@ -26,6 +26,7 @@
 #include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
+#include "sdk/mediation/SandboxAdNetwork.h"
 
 int main(int argc, char** argv) {
     engine::Application::SetIdentity(GameIdentity::NAME, GameIdentity::FOLDER);
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
         engine::Application::internetReachability =
             *cl.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
     }
+    if (cl.adsFill) sdk::SandboxAdNetwork::Settings().fillRate = *cl.adsFill;
+    // Nobody is there to close an advertisement in a headless or automated run.
+    sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty();
     GameOptions::levelOverride = cl.level;
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
     engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "engine/app/Application.h"
-#include "engine/app/EngineState.h"
 #include "engine/app/Time.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Component.h"
@@ -133,7 +132,6 @@ void Engine::Reset() {
     Time::Reset();
     accumulator = 0;
     Application::ResetForTests();
-    EngineState::ResetAll();
 }
 
 }  // namespace engine

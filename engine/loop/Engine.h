@@ -48,8 +48,8 @@ public:
 
     // OnApplicationQuit on every live component, then every scene destroyed, systems shut down.
     void Shutdown();
-    // Drops all scenes, routines and timers and puts every module's engine-wide state back
-    // (EngineState): a clean slate for the next test (see EngineContext).
+    // Drops all scenes, routines and timers (EngineContext also puts back every module's
+    // engine-wide state).
     void Reset();
 
     // Runs `fn` on the main thread at the start of the next frame (safe from any thread).

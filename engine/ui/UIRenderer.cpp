@@ -132,7 +132,7 @@ void UIRenderer::DrawImage(Image& image, const UIRect& rect, float unit, const g
 void UIRenderer::DrawText(Text& text, const UIRect& rect, float unit, float scale, glm::vec2 about) {
     Font* font = text.font();
     if (!font || text.text.empty()) return;
-    float px = text.fontSize * unit;
+    float px = text.FittedPixelSize(rect, text.fontSize * unit);
     auto quads = text.Layout(rect, px);
     if (quads.empty()) return;
     std::vector<Vertex> v;

@@ -2,6 +2,7 @@
 
 #include "engine/app/Log.h"
 #include "engine/scene/GameObject.h"
+#include "game/ads/SandboxAdView.h"
 #include "game/autoplay/LevelSolution.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameController.h"
@@ -22,7 +23,14 @@ PointerGestures::Target FirstClip() {
 
 }  // namespace
 
-BotPlayer::BotPlayer(Mode m) : mode(m) { engine::Engine::Get().AddSystem(this); }
+BotPlayer::BotPlayer(Mode m) : mode(m) {
+    engine::Engine::Get().AddSystem(this);
+    // Like a player, the bot waits while a full-screen advertisement covers the game.
+    gestures.holdWhile = [] {
+        auto* ads = engine::FindObjectOfType<SandboxAdView>();
+        return ads && ads->OverlayShown();
+    };
+}
 BotPlayer::~BotPlayer() { engine::Engine::Get().RemoveSystem(this); }
 
 void BotPlayer::OnEngineReset() {

@@ -33,6 +33,9 @@ public:
     void OnFrameStart() override;
     void OnEngineReset() override { Clear(); }
 
+    // While this returns true no gesture starts or advances (the game is covered, say); a held
+    // pointer stays where it is.
+    std::function<bool()> holdWhile;
     // Called when a target cannot be found (the gesture is dropped).
     std::function<void(const std::string&)> onMissing;
 
