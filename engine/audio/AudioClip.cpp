@@ -3,6 +3,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -36,19 +37,22 @@ void AudioClip::Prepare() const {
     rendering = std::async(std::launch::async, render);
 }
 
+void AudioClip::TakeSamples() const {
+    data = rendering.valid() ? rendering.get() : render();
+    ZeroNonFinite(data);
+    render = nullptr;
+    rendered = true;
+}
+
 bool AudioClip::HasSamples() const {
     std::lock_guard lock(renderMutex);
+    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready) TakeSamples();
     return rendered;
 }
 
 const std::vector<float>& AudioClip::Data() const {
     std::lock_guard lock(renderMutex);
-    if (!rendered) {
-        data = rendering.valid() ? rendering.get() : render();
-        ZeroNonFinite(data);
-        render = nullptr;
-        rendered = true;
-    }
+    if (!rendered) TakeSamples();
     return data;
 }
 

@@ -43,6 +43,7 @@ public:
     unsigned Buffer() const;
 
 private:
+    void TakeSamples() const;  // renderMutex held
     std::string clipName;
     mutable std::vector<float> data;
     int sampleRate;
