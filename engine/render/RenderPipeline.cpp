@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/app/Log.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
 #include "engine/render/Camera.h"
@@ -29,8 +30,24 @@ namespace engine {
 RenderPipeline::RenderPipeline() = default;
 RenderPipeline::~RenderPipeline() = default;
 
+bool RenderPipeline::BuildLit(std::string& error) {
+    std::string fragment = shaders::LIT_FS;
+    const std::string taps = "const int SHADOW_TAPS = 8;";
+    size_t at = fragment.find(taps);
+    if (at != std::string::npos)
+        fragment.replace(at, taps.size(), "const int SHADOW_TAPS = " + std::to_string(std::clamp(renderQuality.shadowTaps, 1, 16)) + ";");
+    return lit.Build("lit", shaders::LIT_VS, fragment.c_str(), error);
+}
+
+void RenderPipeline::SetQuality(const RenderQuality& q) {
+    bool tapsChanged = q.shadowTaps != renderQuality.shadowTaps;
+    renderQuality = q;
+    std::string error;
+    if (ready && tapsChanged && !BuildLit(error)) Log::Error("Renderer: " + error);
+}
+
 bool RenderPipeline::Init(std::string& error) {
-    if (!lit.Build("lit", shaders::LIT_VS, shaders::LIT_FS, error)) return false;
+    if (!BuildLit(error)) return false;
     if (!depth.Build("depth", shaders::DEPTH_VS, shaders::DEPTH_FS, error)) return false;
     if (!sky.Build("sky", shaders::SKY_VS, shaders::SKY_FS, error)) return false;
     if (!fx.Build("fx", shaders::FX_VS, shaders::FX_FS, error)) return false;
@@ -97,6 +114,7 @@ void RenderPipeline::Shutdown() {
     glDeleteVertexArrays(1, &fxVao);
     glDeleteBuffers(1, &fxVbo);
     glDeleteTextures(1, &whiteTex);
+    ReleaseFrameTarget();
     ready = false;
 }
 
@@ -116,15 +134,10 @@ GLuint RenderPipeline::TextureHandle(Texture& t) {
     return t.gpuHandle;
 }
 
-RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
-    MeshParams p = r.Params();
-    std::ostringstream key;
-    key << int(r.mesh) << ':' << p.size.x << ',' << p.size.y << ',' << p.size.z << ':' << p.radius << ':' << p.height
-        << ':' << p.cornerRadius << ':' << p.segments;
-    auto [it, inserted] = meshes.try_emplace(key.str());
+RenderPipeline::GpuMesh& RenderPipeline::Upload(const std::string& key, const MeshData& data) {
+    auto [it, inserted] = meshes.try_emplace(key);
     GpuMesh& m = it->second;
     if (inserted) {
-        const MeshData& data = r.Geometry();
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -143,6 +156,34 @@ RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
         m.count = GLsizei(data.indices.size());
     }
     return m;
+}
+
+namespace {
+std::string MeshKey(MeshKind kind, const MeshParams& p) {
+    std::ostringstream key;
+    key << int(kind) << ':' << p.size.x << ',' << p.size.y << ',' << p.size.z << ':' << p.radius << ':' << p.height << ':'
+        << p.cornerRadius << ':' << p.segments;
+    return key.str();
+}
+
+// A shadow only shows a shape's outline: rounded corners become square, round shapes get few sides.
+constexpr int SHADOW_SEGMENTS = 8;
+}  // namespace
+
+RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
+    std::string key = MeshKey(r.mesh, r.Params());
+    if (auto it = meshes.find(key); it != meshes.end()) return it->second;
+    return Upload(key, r.Geometry());
+}
+
+RenderPipeline::GpuMesh& RenderPipeline::ShadowMeshFor(MeshRenderer& r) {
+    MeshKind kind = r.mesh == MeshKind::ROUNDED_BOX ? MeshKind::BOX : r.mesh;
+    MeshParams p = r.Params();
+    p.segments = std::min(p.segments, SHADOW_SEGMENTS);
+    if (kind == MeshKind::WHEEL) p.cornerRadius = 0;
+    std::string key = "shadow " + MeshKey(kind, p);
+    if (auto it = meshes.find(key); it != meshes.end()) return it->second;
+    return Upload(key, BuildMesh(kind, p));
 }
 
 void RenderPipeline::Render(int width, int height) {
@@ -168,7 +209,8 @@ void RenderPipeline::Render(int width, int height) {
             shadowsOn = true;
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLuint target = FrameTarget(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -185,6 +227,58 @@ void RenderPipeline::Render(int width, int height) {
         else DebugDraw::Collect();  // drop this frame's immediate lines
     }
     ui->Render(width, height);
+    if (target) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+GLuint RenderPipeline::FrameTarget(int width, int height) {
+    GLint maxSamples = 0;
+    int samples = renderQuality.msaaSamples;
+    if (samples > 0) {
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(samples, int(maxSamples));
+    }
+    if (samples <= 0 || width <= 0 || height <= 0) {
+        ReleaseFrameTarget();
+        return 0;
+    }
+    if (msaaFbo && msaaWidth == width && msaaHeight == height && msaaSamplesMade == samples) return msaaFbo;
+    ReleaseFrameTarget();
+    glGenRenderbuffers(1, &msaaColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &msaaDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &msaaFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!complete) {
+        Log::Warning("Renderer: no multisampled frame (" + std::to_string(samples) + " samples); drawing without");
+        ReleaseFrameTarget();
+        renderQuality.msaaSamples = 0;
+        return 0;
+    }
+    msaaWidth = width;
+    msaaHeight = height;
+    msaaSamplesMade = samples;
+    return msaaFbo;
+}
+
+void RenderPipeline::ReleaseFrameTarget() {
+    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+    if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
+    if (msaaDepth) glDeleteRenderbuffers(1, &msaaDepth);
+    msaaFbo = msaaColor = msaaDepth = 0;
+    msaaWidth = msaaHeight = msaaSamplesMade = 0;
 }
 
 void RenderPipeline::CollectMeshes() {
@@ -268,7 +362,8 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
         }
         ++frameStats.shadowCasters;
         MeshRenderer* r = item->renderer;
-        GpuMesh& m = MeshFor(*r);
+        GpuMesh& m = renderQuality.simpleShadowCasters ? ShadowMeshFor(*r) : MeshFor(*r);
+        frameStats.shadowTriangles += m.count / 3;
         depth.Set("uModel", r->ModelMatrix());
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);

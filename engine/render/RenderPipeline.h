@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/GlProgram.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
@@ -31,11 +32,15 @@ public:
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
     int shadowMapSize = 2048;
+    // The graphics quality tier's knobs (multisampling, shadow taps, shadow-caster detail).
+    void SetQuality(const RenderQuality& q);
+    const RenderQuality& quality() const { return renderQuality; }
     // What the last frame drew: meshes are skipped when their world bounds lie outside the
     // camera's view (main pass) or outside the shadow map's volume (shadow pass).
     struct FrameStats {
         int meshes = 0, meshesCulled = 0;
         int shadowCasters = 0, shadowCastersCulled = 0;
+        int shadowTriangles = 0;
     };
     const FrameStats& stats() const { return frameStats; }
     // GPU texture of a picture (uploaded or refreshed as needed).
@@ -57,6 +62,13 @@ private:
         glm::vec3 min, max;
     };
     GpuMesh& MeshFor(class MeshRenderer& renderer);
+    // A low-detail stand-in of the renderer's mesh for the shadow pass.
+    GpuMesh& ShadowMeshFor(class MeshRenderer& renderer);
+    GpuMesh& Upload(const std::string& key, const struct MeshData& data);
+    bool BuildLit(std::string& error);
+    // Multisampled frame target, resolved into the default framebuffer at the end of the frame.
+    GLuint FrameTarget(int width, int height);
+    void ReleaseFrameTarget();
     void CollectMeshes();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
@@ -75,6 +87,9 @@ private:
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
     GLuint whiteTex = 0;
+    RenderQuality renderQuality;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    int msaaWidth = 0, msaaHeight = 0, msaaSamplesMade = 0;
     float shadowTexelWorld = 0.01f;
     std::vector<MeshItem> frameMeshes;
     std::vector<MeshRenderer*> drawList;

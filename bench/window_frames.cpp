@@ -1,0 +1,63 @@
+// Frame times of the game's window (540 x 960, shown, presented) with a level loaded, per graphics
+// quality tier: median and 99th percentile of single frames, drawing and presenting included.
+// Runs on the X display when there is one (the ./bench script starts Xvfb), otherwise on SDL's
+// offscreen (EGL) driver.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/app/Engine.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/WindowSystem.h"
+#include "LevelScene.h"
+
+using namespace engine;
+
+namespace {
+
+void WindowFrames(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const auto tier = static_cast<QualityTier>(state.range(0));
+    const int level = int(state.range(1));
+    Engine::Get().Reset();
+    WindowSystem window(WindowOptions{.vsync = false, .quality = tier});
+    std::string error;
+    if (!window.Open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine::Get().AddSystem(&window);
+    std::vector<double> ms;
+    if (!bench::LoadLevelScene(level, error)) {
+        state.SkipWithError(error.c_str());
+    } else {
+        using Clock = std::chrono::steady_clock;
+        for (auto _ : state) {
+            auto t0 = Clock::now();
+            Engine::Get().Frame(1.0f / 60);
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))]; };
+        state.counters["median_ms"] = at(0.5);
+        state.counters["p99_ms"] = at(0.99);
+        state.counters["shadow_triangles"] = window.pipeline().stats().shadowTriangles;
+        state.SetLabel(std::string(RenderQuality::Name(tier)) + " level " + std::to_string(level));
+    }
+    Engine::Get().RemoveSystem(&window);
+    Engine::Get().Reset();
+    GameOptions::Reset();
+    window.Close();
+}
+
+}  // namespace
+
+BENCHMARK(WindowFrames)
+    ->ArgsProduct({{int(QualityTier::LOW), int(QualityTier::MEDIUM), int(QualityTier::HIGH)}, {1, 10}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
