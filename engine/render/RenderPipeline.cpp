@@ -411,6 +411,10 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
         std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
             return glm::distance(eye, a->transform().position()) > glm::distance(eye, b->transform().position());
         });
+    else  // nearest first: the depth test then skips shading what later meshes would hide
+        std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
+            return glm::distance(eye, a->transform().position()) < glm::distance(eye, b->transform().position());
+        });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(transparent ? GL_FALSE : GL_TRUE);

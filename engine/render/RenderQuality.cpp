@@ -15,7 +15,7 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
             q.simpleShadowCasters = true;
             break;
         case QualityTier::MEDIUM:
-            q.msaaSamples = 2;
+            q.msaaSamples = 4;
             q.shadowTaps = 8;
             q.simpleShadowCasters = true;
             break;
