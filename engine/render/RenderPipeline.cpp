@@ -228,7 +228,12 @@ void RenderPipeline::Render(int width, int height) {
     }
     ui->Render(width, height);
     if (target) {
+        // Resolving needs the same format on both sides, which the window's own buffer need not
+        // have: resolve into a plain buffer of ours, then copy that into the window's.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -259,6 +264,13 @@ GLuint RenderPipeline::FrameTarget(int width, int height) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenRenderbuffers(1, &resolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (!complete) {
@@ -277,7 +289,9 @@ void RenderPipeline::ReleaseFrameTarget() {
     if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
     if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
     if (msaaDepth) glDeleteRenderbuffers(1, &msaaDepth);
-    msaaFbo = msaaColor = msaaDepth = 0;
+    if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+    if (resolveColor) glDeleteRenderbuffers(1, &resolveColor);
+    msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = 0;
     msaaWidth = msaaHeight = msaaSamplesMade = 0;
 }
 

@@ -88,7 +88,7 @@ private:
     GLuint fxVao = 0, fxVbo = 0;
     GLuint whiteTex = 0;
     RenderQuality renderQuality;
-    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
     int msaaWidth = 0, msaaHeight = 0, msaaSamplesMade = 0;
     float shadowTexelWorld = 0.01f;
     std::vector<MeshItem> frameMeshes;
