@@ -161,6 +161,7 @@ private:
     std::vector<std::unique_ptr<PhysicsJointRecord>> joints;
     bool structureDirty = false;
     std::map<PairKey, Touch> touching;
+    std::vector<std::pair<int, PhysicsBodyRecord*>> movingBodies;  // WriteBackAfterStep, kept for its capacity
     glm::vec3 gravityValue{0, -9.81f, 0};
     int iterations = 20;
     uint64_t steps = 0;
