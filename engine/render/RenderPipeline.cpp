@@ -450,9 +450,11 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
     glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(-0.3f, -1, 0.4f));
     glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0);
     lit.Set("uLightDir", lightDir);
-    lit.Set("uLightColor", lightColor);
-    lit.Set("uAmbSky", env.ambientSky);
-    lit.Set("uAmbGround", env.ambientGround);
+    // Colours the same for every pixel go into linear light here rather than per pixel.
+    auto linear = [](glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0)), glm::vec3(2.2f)); };
+    lit.Set("uLightColor", linear(lightColor));
+    lit.Set("uAmbSky", linear(env.ambientSky));
+    lit.Set("uAmbGround", linear(env.ambientGround));
     lit.Set("uAmbIntensity", env.ambientIntensity);
     lit.Set("uFogColor", env.horizonColor);
     lit.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));

@@ -40,7 +40,7 @@ uniform int uUnlit;
 uniform vec3 uEmission;
 uniform float uSmoothness;
 uniform vec3 uLightDir;
-uniform vec3 uLightColor;
+uniform vec3 uLightColor;  // the three colours in linear light (the renderer converts them once)
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform float uAmbIntensity;
@@ -94,11 +94,11 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 albedo = toLinear(base.rgb);
-    vec3 sun = toLinear(uLightColor);
+    vec3 sun = uLightColor;
     float ndl = dot(n, -uLightDir);
     float diffuse = clamp(ndl, 0.0, 1.0);
     float shadow = mix(1.0, shadowFactor(n), uShadowStrength);
-    vec3 ambient = mix(toLinear(uAmbGround), toLinear(uAmbSky), n.y * 0.5 + 0.5) * uAmbIntensity;
+    vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) * uAmbIntensity;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
     float power = mix(8.0, 96.0, uSmoothness);
