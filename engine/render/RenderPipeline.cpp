@@ -218,8 +218,9 @@ void RenderPipeline::Render(int width, int height) {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
-        if (!camera->solidBackground) DrawSky(*camera);
         DrawMeshes(*camera, lightViewProj, shadowsOn, false);
+        // After the opaque meshes: the depth test leaves only the pixels where the sky shows.
+        if (!camera->solidBackground) DrawSky(*camera);
         DrawRibbons(*camera);
         DrawMeshes(*camera, lightViewProj, shadowsOn, true);
         DrawParticles(*camera);
@@ -388,7 +389,8 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
 
 void RenderPipeline::DrawSky(Camera& camera) {
     const RenderSettings& env = RenderSettings::Current();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);  // the sky lies on the far plane, behind everything drawn
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     sky.Use();
