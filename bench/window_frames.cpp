@@ -45,10 +45,12 @@ void WindowFrames(benchmark::State& state) {
             return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
         };
         double cpuStart = cpuSeconds();
+        int reused = 0;
         for (auto _ : state) {
             auto t0 = Clock::now();
             Engine::Get().Frame(1.0f / 60);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            reused += window.pipeline().stats().shadowMapReused;
         }
         double cpuMs = (cpuSeconds() - cpuStart) * 1e3 / double(ms.size());
         std::sort(ms.begin(), ms.end());
@@ -57,6 +59,7 @@ void WindowFrames(benchmark::State& state) {
         state.counters["p99_ms"] = at(0.99);
         state.counters["cpu_ms"] = cpuMs;
         state.counters["shadow_triangles"] = window.pipeline().stats().shadowTriangles;
+        state.counters["shadow_map_reused"] = double(reused) / double(ms.size());
         state.SetLabel(std::string(RenderQuality::Name(tier)) + " level " + std::to_string(level));
     }
     Engine::Get().RemoveSystem(&window);

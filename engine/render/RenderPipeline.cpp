@@ -52,6 +52,7 @@ bool RenderPipeline::Init(std::string& error) {
     if (!sky.Build("sky", shaders::SKY_VS, shaders::SKY_FS, error)) return false;
     if (!fx.Build("fx", shaders::FX_VS, shaders::FX_FS, error)) return false;
 
+    shadowMapValid = false;
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
@@ -358,6 +359,43 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     lightViewProj = proj * view;
     shadowTexelWorld = texel;
 
+    // The map's box spans every caster in depth, so a caster outside it sideways leaves no mark.
+    Frustum volume(lightViewProj);
+    struct Draw {
+        const GpuMesh* mesh;
+        glm::mat4 model;
+    };
+    std::vector<Draw> draws;
+    draws.reserve(casters.size());
+    for (const MeshItem* item : casters) {
+        if (!volume.Intersects(item->min, item->max)) {
+            ++frameStats.shadowCastersCulled;
+            continue;
+        }
+        ++frameStats.shadowCasters;
+        MeshRenderer* r = item->renderer;
+        GpuMesh& m = renderQuality.simpleShadowCasters ? ShadowMeshFor(*r) : MeshFor(*r);
+        frameStats.shadowTriangles += m.count / 3;
+        draws.push_back({&m, r->ModelMatrix()});
+    }
+    // While nothing that casts has moved and the light's view holds (the scenery, a level waiting
+    // for straps), last frame's map is still right.
+    uint64_t signature = 1469598103934665603ull;
+    auto mix = [&signature](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) signature = (signature ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    };
+    mix(&lightViewProj, sizeof lightViewProj);
+    for (const Draw& d : draws) {
+        mix(&d.mesh->vao, sizeof d.mesh->vao);
+        mix(&d.model, sizeof d.model);
+    }
+    if (renderQuality.reuseShadowMap && shadowMapValid && signature == shadowSignature) {
+        frameStats.shadowMapReused = true;
+        return;
+    }
+    shadowSignature = signature;
+    shadowMapValid = true;
+
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowMapSize, shadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -368,20 +406,10 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     glPolygonOffset(1.5f, 2.0f);
     depth.Use();
     depth.Set("uLightViewProj", lightViewProj);
-    // The map's box spans every caster in depth, so a caster outside it sideways leaves no mark.
-    Frustum volume(lightViewProj);
-    for (const MeshItem* item : casters) {
-        if (!volume.Intersects(item->min, item->max)) {
-            ++frameStats.shadowCastersCulled;
-            continue;
-        }
-        ++frameStats.shadowCasters;
-        MeshRenderer* r = item->renderer;
-        GpuMesh& m = renderQuality.simpleShadowCasters ? ShadowMeshFor(*r) : MeshFor(*r);
-        frameStats.shadowTriangles += m.count / 3;
-        depth.Set("uModel", r->ModelMatrix());
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    for (const Draw& d : draws) {
+        depth.Set("uModel", d.model);
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);

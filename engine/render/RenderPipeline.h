@@ -41,6 +41,7 @@ public:
         int meshes = 0, meshesCulled = 0;
         int shadowCasters = 0, shadowCastersCulled = 0;
         int shadowTriangles = 0;
+        bool shadowMapReused = false;  // nothing that casts moved: last frame's shadow map served
     };
     const FrameStats& stats() const { return frameStats; }
     // GPU texture of a picture (uploaded or refreshed as needed).
@@ -91,6 +92,8 @@ private:
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
     int msaaWidth = 0, msaaHeight = 0, msaaSamplesMade = 0;
     float shadowTexelWorld = 0.01f;
+    uint64_t shadowSignature = 0;  // light view and casters the shadow map was drawn for
+    bool shadowMapValid = false;
     std::vector<MeshItem> frameMeshes;
     std::vector<MeshRenderer*> drawList;
     FrameStats frameStats;

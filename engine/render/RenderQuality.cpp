@@ -13,11 +13,13 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
             q.msaaSamples = 0;
             q.shadowTaps = 4;
             q.simpleShadowCasters = true;
+            q.reuseShadowMap = true;
             break;
         case QualityTier::MEDIUM:
             q.msaaSamples = 4;
             q.shadowTaps = 8;
             q.simpleShadowCasters = true;
+            q.reuseShadowMap = true;
             break;
         case QualityTier::HIGH:
             break;

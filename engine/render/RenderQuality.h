@@ -15,6 +15,7 @@ struct RenderQuality {
     int msaaSamples = 4;              // multisampling of the frame, 0: none
     int shadowTaps = 8;               // depth comparisons per shadowed pixel (soft edge)
     bool simpleShadowCasters = false;  // shadows drawn from low-detail versions of the meshes
+    bool reuseShadowMap = false;       // the shadow map kept while no caster moves and the light's view holds
 
     static RenderQuality Of(QualityTier tier);
     // "low", "medium", "high"; nothing for anything else.
