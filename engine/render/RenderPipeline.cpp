@@ -115,7 +115,7 @@ void RenderPipeline::Shutdown() {
     glDeleteVertexArrays(1, &fxVao);
     glDeleteBuffers(1, &fxVbo);
     glDeleteTextures(1, &whiteTex);
-    ReleaseFrameTarget();
+    multisample.Release();
     ready = false;
 }
 
@@ -210,7 +210,12 @@ void RenderPipeline::Render(int width, int height) {
             shadowsOn = true;
         }
     }
-    GLuint target = FrameTarget(width, height);
+    bool refused = false;
+    GLuint target = multisample.Bind(width, height, renderQuality.msaaSamples, refused);
+    if (refused) {
+        Log::Warning("Renderer: no multisampled frame (" + std::to_string(renderQuality.msaaSamples) + " samples); drawing without");
+        renderQuality.msaaSamples = 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -229,72 +234,7 @@ void RenderPipeline::Render(int width, int height) {
         else DebugDraw::Collect();  // drop this frame's immediate lines
     }
     ui->Render(width, height);
-    if (target) {
-        // Resolving needs the same format on both sides, which the window's own buffer need not
-        // have: resolve into a plain buffer of ours, then copy that into the window's.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-}
-
-GLuint RenderPipeline::FrameTarget(int width, int height) {
-    GLint maxSamples = 0;
-    int samples = renderQuality.msaaSamples;
-    if (samples > 0) {
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        samples = std::min(samples, int(maxSamples));
-    }
-    if (samples <= 0 || width <= 0 || height <= 0) {
-        ReleaseFrameTarget();
-        return 0;
-    }
-    if (msaaFbo && msaaWidth == width && msaaHeight == height && msaaSamplesMade == samples) return msaaFbo;
-    ReleaseFrameTarget();
-    glGenRenderbuffers(1, &msaaColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glGenRenderbuffers(1, &msaaDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-    glGenFramebuffers(1, &msaaFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glGenRenderbuffers(1, &resolveColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glGenFramebuffers(1, &resolveFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (!complete) {
-        Log::Warning("Renderer: no multisampled frame (" + std::to_string(samples) + " samples); drawing without");
-        ReleaseFrameTarget();
-        renderQuality.msaaSamples = 0;
-        return 0;
-    }
-    msaaWidth = width;
-    msaaHeight = height;
-    msaaSamplesMade = samples;
-    return msaaFbo;
-}
-
-void RenderPipeline::ReleaseFrameTarget() {
-    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
-    if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
-    if (msaaDepth) glDeleteRenderbuffers(1, &msaaDepth);
-    if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
-    if (resolveColor) glDeleteRenderbuffers(1, &resolveColor);
-    msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = 0;
-    msaaWidth = msaaHeight = msaaSamplesMade = 0;
+    if (target) multisample.Resolve();
 }
 
 void RenderPipeline::CollectMeshes() {

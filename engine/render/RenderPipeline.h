@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/GlProgram.h"
+#include "engine/render/MultisampleTarget.h"
 #include "engine/render/RenderQuality.h"
 
 namespace engine {
@@ -67,9 +68,6 @@ private:
     GpuMesh& ShadowMeshFor(class MeshRenderer& renderer);
     GpuMesh& Upload(const std::string& key, const struct MeshData& data);
     bool BuildLit(std::string& error);
-    // Multisampled frame target, resolved into the default framebuffer at the end of the frame.
-    GLuint FrameTarget(int width, int height);
-    void ReleaseFrameTarget();
     void CollectMeshes();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
@@ -89,8 +87,7 @@ private:
     GLuint fxVao = 0, fxVbo = 0;
     GLuint whiteTex = 0;
     RenderQuality renderQuality;
-    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
-    int msaaWidth = 0, msaaHeight = 0, msaaSamplesMade = 0;
+    MultisampleTarget multisample;
     float shadowTexelWorld = 0.01f;
     uint64_t shadowSignature = 0;  // light view and casters the shadow map was drawn for
     bool shadowMapValid = false;
