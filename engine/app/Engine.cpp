@@ -8,6 +8,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Time.h"
 #include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -17,17 +18,6 @@ namespace engine {
 namespace {
 std::mutex _postMutex;
 std::vector<std::function<void()>> _posted;
-
-// Components that should receive per-frame callbacks now, in scene order.
-std::vector<Ref<Component>> LiveComponents() {
-    std::vector<Ref<Component>> out;
-    ForEachObject([&](GameObject& go) {
-        if (go.IsDestroying() || !go.activeInHierarchy()) return;
-        for (auto& c : go.Components())
-            if (c->IsAlive() && !c->IsDestroying() && c->IsEnabledCallbackDone()) out.emplace_back(c.get());
-    });
-    return out;
-}
 }  // namespace
 
 Engine& Engine::Get() {
@@ -61,7 +51,7 @@ void Engine::RunStarts() {
     // Start may add components; those start in the same pass.
     for (int pass = 0; pass < 8; ++pass) {
         bool any = false;
-        for (auto& c : LiveComponents())
+        for (auto& c : ComponentIndex::Get().TakeStartBatch())
             if (c && !c->HasStarted() && c->IsEnabledCallbackDone()) {
                 any = true;
                 c->RunStart();
@@ -91,7 +81,7 @@ void Engine::Frame(float frameSeconds) {
         Time::deltaTime = Time::fixedDeltaTime;
         Time::inFixedTimeStep = true;
         RunStarts();
-        for (auto& c : LiveComponents())
+        for (auto& c : ComponentIndex::Get().Live(ComponentIndex::FIXED_UPDATE))
             if (c && c->IsEnabledCallbackDone()) c->FixedUpdate();
         for (auto* s : systemsNow) s->OnPhysicsStep(Time::fixedDeltaTime);
         RoutineScheduler::Get().Resume(WaitKind::FixedUpdate);
@@ -101,11 +91,11 @@ void Engine::Frame(float frameSeconds) {
 
     for (auto* s : systemsNow) s->OnInput();
     RunStarts();
-    for (auto& c : LiveComponents())
+    for (auto& c : ComponentIndex::Get().Live(ComponentIndex::UPDATE))
         if (c && c->IsEnabledCallbackDone()) c->Update();
     RoutineScheduler::Get().Resume(WaitKind::NextFrame);
     RoutineScheduler::Get().Resume(WaitKind::Seconds);
-    for (auto& c : LiveComponents())
+    for (auto& c : ComponentIndex::Get().Live(ComponentIndex::LATE_UPDATE))
         if (c && c->IsEnabledCallbackDone()) c->LateUpdate();
     for (auto* s : systemsNow) s->OnRender();
     RoutineScheduler::Get().Resume(WaitKind::EndOfFrame);
@@ -209,6 +199,7 @@ void Engine::Shutdown() {
 void Engine::Reset() {
     destroyQueue.clear();
     SceneManager::Get().Reset();
+    ComponentIndex::Get().Clear();
     RoutineScheduler::Get().Clear();
     {
         std::lock_guard lock(_postMutex);

@@ -3,6 +3,7 @@
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -18,7 +19,14 @@ Routine InvokeLater(Component* self, std::string method, float delay) {
 }
 }  // namespace
 
-Component::~Component() { RoutineScheduler::Get().StopAllOf(this); }
+Component::~Component() {
+    RoutineScheduler::Get().StopAllOf(this);
+    if (listed) ComponentIndex::Get().Forget(*this);
+}
+
+void Component::FixedUpdate() { idleCallbacks |= 1u << ComponentIndex::FIXED_UPDATE; }
+void Component::Update() { idleCallbacks |= 1u << ComponentIndex::UPDATE; }
+void Component::LateUpdate() { idleCallbacks |= 1u << ComponentIndex::LATE_UPDATE; }
 
 Transform& Component::transform() const { return owner->transform(); }
 
@@ -73,6 +81,7 @@ void Component::RefreshEnabledState() {
     bool shouldBeEnabled = active && enabledFlag && awoken && IsAlive() && !destroying;
     if (shouldBeEnabled && !onEnableDone) {
         onEnableDone = true;
+        ComponentIndex::Get().Enabled(*this);
         OnEnable();
     } else if (!shouldBeEnabled && onEnableDone) {
         onEnableDone = false;
