@@ -37,6 +37,7 @@ Options:
   --seed N               seed of every random draw
   --online 0|1           network reachability (default 1)
   --ads-fill F           fill rate of the sandbox ad network, 0 to 1 (default 1)
+  --quality low|medium|high  graphics quality (default: low on software GL, else high)
 )";
 }
 
@@ -110,6 +111,10 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             float f;
             if (!ParseNumber(v, f) || f < 0 || f > 1) return bad("a fill rate between 0 and 1");
             adsFill = f;
+        } else if (a == "--quality") {
+            if (!value(v)) return missing();
+            if (v != "low" && v != "medium" && v != "high") return bad("a quality (low, medium or high)");
+            quality = v;
         } else {
             return "unknown option '" + a + "' (see --help)";
         }

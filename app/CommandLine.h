@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::optional<bool> online;
     std::optional<float> adsFill;
+    std::string quality;  // "", "low", "medium" or "high" (unset: chosen from the GL renderer)
 
     // Returns an error message, or nothing when the arguments are fine.
     std::optional<std::string> Parse(const std::vector<std::string>& args);

@@ -74,7 +74,9 @@ int main(int argc, char** argv) {
     if (cl.headless) {
         headless = std::make_unique<engine::HeadlessSystem>();
     } else {
-        window = std::make_unique<engine::WindowSystem>();
+        engine::WindowOptions windowOptions;
+        if (!cl.quality.empty()) windowOptions.quality = engine::RenderQuality::Parse(cl.quality);
+        window = std::make_unique<engine::WindowSystem>(windowOptions);
         std::string error;
         if (!window->Open(error)) {
             std::fprintf(stderr, "haulstrap: cannot open a window: %s\n(run with --headless to play without one)\n", error.c_str());

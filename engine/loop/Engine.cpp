@@ -8,7 +8,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Time.h"
 #include "engine/routine/RoutineScheduler.h"
-#include "engine/scene/Component.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/SceneLifecycle.h"
 #include "engine/scene/SceneManager.h"
 
@@ -67,7 +67,7 @@ void Engine::Frame(float frameSeconds) {
         Time::deltaTime = Time::fixedDeltaTime;
         Time::inFixedTimeStep = true;
         SceneLifecycle::RunStarts();
-        for (auto& c : SceneLifecycle::LiveComponents())
+        for (auto& c : ComponentIndex::Get().Live(ComponentIndex::FIXED_UPDATE))
             if (c && c->IsEnabledCallbackDone()) c->FixedUpdate();
         for (auto* s : systemsNow) s->OnPhysicsStep(Time::fixedDeltaTime);
         RoutineScheduler::Get().Resume(WaitKind::FixedUpdate);
@@ -77,11 +77,11 @@ void Engine::Frame(float frameSeconds) {
 
     for (auto* s : systemsNow) s->OnInput();
     SceneLifecycle::RunStarts();
-    for (auto& c : SceneLifecycle::LiveComponents())
+    for (auto& c : ComponentIndex::Get().Live(ComponentIndex::UPDATE))
         if (c && c->IsEnabledCallbackDone()) c->Update();
     RoutineScheduler::Get().Resume(WaitKind::NextFrame);
     RoutineScheduler::Get().Resume(WaitKind::Seconds);
-    for (auto& c : SceneLifecycle::LiveComponents())
+    for (auto& c : ComponentIndex::Get().Live(ComponentIndex::LATE_UPDATE))
         if (c && c->IsEnabledCallbackDone()) c->LateUpdate();
     for (auto* s : systemsNow) s->OnRender();
     RoutineScheduler::Get().Resume(WaitKind::EndOfFrame);
@@ -123,6 +123,7 @@ void Engine::Shutdown() {
 void Engine::Reset() {
     SceneLifecycle::ClearDestroyQueue();
     SceneManager::Get().Reset();
+    ComponentIndex::Get().Clear();
     RoutineScheduler::Get().Clear();
     {
         std::lock_guard lock(_postMutex);

@@ -66,6 +66,9 @@ bool WindowSystem::Open(std::string& error) {
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     renderer = std::make_unique<RenderPipeline>(std::make_unique<UIRenderer>());
+    const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    QualityTier tier = options.quality.value_or(RenderQuality::DefaultFor(glRenderer ? glRenderer : ""));
+    renderer->SetQuality(RenderQuality::Of(tier));
     if (!renderer->Init(error)) {
         renderer.reset();
         Close();
@@ -73,7 +76,7 @@ bool WindowSystem::Open(std::string& error) {
     }
     Log::Info(std::string("Window ") + std::to_string(options.width) + "x" + std::to_string(options.height) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " + RenderQuality::Name(tier) + " quality");
     RefreshScreen();
     Screen::onResolutionRequest = [this](int w, int h, bool full) { ApplyResolution(w, h, full); };
     lastFrameEnd = std::chrono::steady_clock::now();

@@ -2,9 +2,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/loop/Engine.h"
+#include "engine/render/RenderQuality.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -20,7 +22,8 @@ struct WindowOptions {
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;
-    int msaaSamples = 4;  // 0: no multisampling
+    int msaaSamples = 0;  // multisampled window surface; the renderer multisamples on its own per quality tier
+    std::optional<QualityTier> quality;  // unset: chosen from the GL renderer (software GL gets LOW)
     std::string title;  // empty: Application::productName()
 };
 

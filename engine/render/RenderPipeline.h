@@ -8,6 +8,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/GlProgram.h"
+#include "engine/render/MultisampleTarget.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
@@ -43,11 +45,16 @@ public:
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
     int shadowMapSize = 2048;
+    // The graphics quality tier's knobs (multisampling, shadow taps, shadow-caster detail).
+    void SetQuality(const RenderQuality& q);
+    const RenderQuality& quality() const { return renderQuality; }
     // What the last frame drew: meshes are skipped when their world bounds lie outside the
     // camera's view (main pass) or outside the shadow map's volume (shadow pass).
     struct FrameStats {
         int meshes = 0, meshesCulled = 0;
         int shadowCasters = 0, shadowCastersCulled = 0;
+        int shadowTriangles = 0;
+        bool shadowMapReused = false;  // nothing that casts moved: last frame's shadow map served
     };
     const FrameStats& stats() const { return frameStats; }
     // GPU texture of a picture (uploaded or refreshed as needed).
@@ -69,6 +76,10 @@ private:
         glm::vec3 min, max;
     };
     GpuMesh& MeshFor(class MeshRenderer& renderer);
+    // A low-detail stand-in of the renderer's mesh for the shadow pass.
+    GpuMesh& ShadowMeshFor(class MeshRenderer& renderer);
+    GpuMesh& Upload(const std::string& key, const struct MeshData& data);
+    bool BuildLit(std::string& error);
     void CollectMeshes();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
@@ -87,7 +98,11 @@ private:
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
     GLuint whiteTex = 0;
+    RenderQuality renderQuality;
+    MultisampleTarget multisample;
     float shadowTexelWorld = 0.01f;
+    uint64_t shadowSignature = 0;  // light view and casters the shadow map was drawn for
+    bool shadowMapValid = false;
     std::vector<MeshItem> frameMeshes;
     std::vector<MeshRenderer*> drawList;
     FrameStats frameStats;

@@ -2,6 +2,7 @@
 
 #include "engine/app/Log.h"
 #include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -26,7 +27,14 @@ Routine InvokeLater(Component* self, std::string method, float delay) {
 void Component::SetTypeHooks(ComponentTypeHooks hooks) { Hooks() = std::move(hooks); }
 const ComponentTypeHooks& Component::TypeHooks() { return Hooks(); }
 
-Component::~Component() { RoutineScheduler::Get().StopAllOf(this); }
+Component::~Component() {
+    RoutineScheduler::Get().StopAllOf(this);
+    if (listed) ComponentIndex::Get().Forget(*this);
+}
+
+void Component::FixedUpdate() { idleCallbacks |= 1u << ComponentIndex::FIXED_UPDATE; }
+void Component::Update() { idleCallbacks |= 1u << ComponentIndex::UPDATE; }
+void Component::LateUpdate() { idleCallbacks |= 1u << ComponentIndex::LATE_UPDATE; }
 
 Transform& Component::transform() const { return owner->transform(); }
 
@@ -82,6 +90,7 @@ void Component::RefreshEnabledState() {
     bool shouldBeEnabled = active && enabledFlag && awoken && IsAlive() && !destroying;
     if (shouldBeEnabled && !onEnableDone) {
         onEnableDone = true;
+        ComponentIndex::Get().Enabled(*this);
         OnEnable();
     } else if (!shouldBeEnabled && onEnableDone) {
         onEnableDone = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,9 +59,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The engine's own no-op versions of the per-frame callbacks tell the engine that the class has
+    // none, so that it stops calling them (see ComponentIndex).
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -85,6 +88,7 @@ private:
     friend class Scene;
     friend class SceneManager;
     friend class SceneLifecycle;
+    friend class ComponentIndex;
     void RunAwake();
     void RunStart();
     void RefreshEnabledState();  // runs OnEnable/OnDisable when the effective state changed
@@ -94,6 +98,8 @@ private:
     bool awoken = false;
     bool started = false;
     bool onEnableDone = false;
+    uint8_t listed = 0;         // ComponentIndex lists holding it, one bit per callback
+    uint8_t idleCallbacks = 0;  // per-frame callbacks the class leaves as no-ops, one bit each
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 
@@ -15,20 +16,10 @@ std::vector<Object*>& DestroyQueue() {
 }
 }  // namespace
 
-std::vector<Ref<Component>> SceneLifecycle::LiveComponents() {
-    std::vector<Ref<Component>> out;
-    ForEachObject([&](GameObject& go) {
-        if (go.IsDestroying() || !go.activeInHierarchy()) return;
-        for (auto& c : go.Components())
-            if (c->IsAlive() && !c->IsDestroying() && c->IsEnabledCallbackDone()) out.emplace_back(c.get());
-    });
-    return out;
-}
-
 void SceneLifecycle::RunStarts() {
     for (int pass = 0; pass < 8; ++pass) {
         bool any = false;
-        for (auto& c : LiveComponents())
+        for (auto& c : ComponentIndex::Get().TakeStartBatch())
             if (c && !c->HasStarted() && c->IsEnabledCallbackDone()) {
                 any = true;
                 c->RunStart();

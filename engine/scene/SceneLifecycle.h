@@ -8,15 +8,13 @@ namespace engine {
 class Component;
 class Object;
 
-// The scene side of each frame: which components get callbacks, Start before the first update,
+// The scene side of each frame: Start before the first update,
 // and the deferred destroys at the end of the frame. The engine loop calls these in its frame
 // order; this is the one place that sequences OnDisable / OnDestroy for destroyed objects.
 class SceneLifecycle {
 public:
-    // Components that receive per-frame callbacks now, in scene order.
-    static std::vector<Ref<Component>> LiveComponents();
-    // Start on every live component that has not started yet (Start may add components; those
-    // start in the same pass).
+    // Start on every component waiting in the start queue (Start may add components; those start
+    // in the same pass).
     static void RunStarts();
 
     // Object::Destroy: destroyed at the next FlushDestroyed.

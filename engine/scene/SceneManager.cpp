@@ -8,6 +8,7 @@
 #include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/app/Trace.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -62,6 +63,7 @@ Scene& SceneManager::KeepAliveScene() {
     if (!keepAlive) {
         keepAlive = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
         keepAlive->loaded = true;
+        keepAlive->sceneOrder = ComponentIndex::KEEP_ALIVE_SCENE;
     }
     return *keepAlive;
 }

@@ -37,6 +37,16 @@ void BotPlayer::OnEngineReset() {
     gestures.Clear();
     lastState = -1;
     lastLevel = -1;
+    controller = nullptr;
+}
+
+GameController* BotPlayer::Controller() {
+    GameController* gc = controller.Get();
+    if (!gc || gc->IsDestroying() || !gc->enabled() || gc->gameObject().IsDestroying() || !gc->gameObject().activeInHierarchy()) {
+        gc = engine::FindObjectOfType<GameController>();
+        controller = gc;
+    }
+    return gc;
 }
 
 void BotPlayer::PlanStrapping(int level) {
@@ -62,7 +72,7 @@ void BotPlayer::PlanStrapping(int level) {
 }
 
 void BotPlayer::OnFrameStart() {
-    GameController* gc = engine::FindObjectOfType<GameController>();
+    GameController* gc = Controller();
     if (!gc) return;
     int state = static_cast<int>(gc->State());
     int level = gc->GetCurrentLevel();

@@ -197,7 +197,7 @@ const Entry* FindEntry(const std::string& name) {
 const bool _registered = [] {
     for (const Entry& e : ENTRIES)
         engine::AudioClipLibrary::Register(e.name, [name = std::string(e.name), render = e.render] {
-            return engine::AudioClip::Create(name, render(), SoundBank::SAMPLE_RATE);
+            return engine::AudioClip::CreateRendered(name, render, SoundBank::SAMPLE_RATE);
         });
     return true;
 }();
