@@ -8,7 +8,7 @@
 
 #include "CommandLine.h"
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Log.h"
 #include "engine/app/Random.h"
 #include "engine/app/Time.h"
@@ -20,14 +20,16 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/HeadlessSystem.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/HeadlessSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "game/autoplay/BotPlayer.h"
 #include "game/autoplay/ScriptPlayer.h"
+#include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
 
 int main(int argc, char** argv) {
+    engine::Application::SetIdentity(GameIdentity::NAME, GameIdentity::FOLDER);
     CommandLine cl;
     if (auto error = cl.Parse(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fprintf(stderr, "haulstrap: %s\n", error->c_str());

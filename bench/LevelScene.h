@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"

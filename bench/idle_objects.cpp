@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"

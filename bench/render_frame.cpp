@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
@@ -21,7 +21,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderPipeline.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderQuality.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "LevelScene.h"
 
 using namespace engine;

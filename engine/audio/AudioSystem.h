@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 namespace engine {
 

@@ -9,10 +9,10 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsDebugLine.h"
-#include "engine/physics/Ray.h"
+#include "engine/math/Ray.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/scene/Ref.h"
 

@@ -22,12 +22,11 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/render/UIRenderer.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
 
-RenderPipeline::RenderPipeline() = default;
+RenderPipeline::RenderPipeline(std::unique_ptr<RenderOverlay> overlay) : overlay(std::move(overlay)) {}
 RenderPipeline::~RenderPipeline() = default;
 
 bool RenderPipeline::BuildLit(std::string& error) {
@@ -94,15 +93,14 @@ bool RenderPipeline::Init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, whiteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
 
-    ui = std::make_unique<UIRenderer>(*this);
-    if (!ui->Init(error)) return false;
+    if (overlay && !overlay->Init(*this, error)) return false;
     ready = true;
     return true;
 }
 
 void RenderPipeline::Shutdown() {
     if (!ready) return;
-    ui.reset();
+    if (overlay) overlay->Shutdown();
     for (auto& [key, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -233,7 +231,7 @@ void RenderPipeline::Render(int width, int height) {
         if (DebugDraw::enabled) DrawDebug(*camera);
         else DebugDraw::Collect();  // drop this frame's immediate lines
     }
-    ui->Render(width, height);
+    if (overlay) overlay->Render(width, height);
     if (target) multisample.Resolve();
 }
 

@@ -14,15 +14,27 @@
 namespace engine {
 
 class Camera;
+class RenderPipeline;
 class Texture;
-class UIRenderer;
+
+// Drawn after the scene into the same framebuffer (the screen overlay: canvases and the cursor).
+// The layer above the renderer supplies it, so the renderer never sees the widgets it draws.
+class RenderOverlay {
+public:
+    virtual ~RenderOverlay() = default;
+    // Called from RenderPipeline::Init with the GL context current; false (with error) refuses it.
+    virtual bool Init(RenderPipeline& pipeline, std::string& error) = 0;
+    virtual void Render(int width, int height) = 0;
+    // Called from RenderPipeline::Shutdown, with the GL context still current: frees GL objects.
+    virtual void Shutdown() = 0;
+};
 
 // Draws one frame with OpenGL ES 3 into the current context: shadow map of the main light, sky,
 // meshes, lines and trails, particles, the debug overlay, then the screen overlay and the cursor.
 // Needs a current GL context from Init to Shutdown.
 class RenderPipeline {
 public:
-    RenderPipeline();
+    explicit RenderPipeline(std::unique_ptr<RenderOverlay> overlay = nullptr);
     ~RenderPipeline();
 
     bool Init(std::string& error);
@@ -80,7 +92,7 @@ private:
                 const std::vector<glm::vec4>& colors, const glm::vec3& eye, std::vector<FxVertex>& out);
 
     GlProgram lit, depth, sky, fx;
-    std::unique_ptr<UIRenderer> ui;
+    std::unique_ptr<RenderOverlay> overlay;
     std::map<std::string, GpuMesh> meshes;
     GLuint shadowTex = 0, shadowFbo = 0;
     GLuint emptyVao = 0;

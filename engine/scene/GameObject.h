@@ -79,7 +79,7 @@ private:
     friend class SceneManager;
     friend class Transform;
     friend class Component;
-    friend class Engine;
+    friend class SceneLifecycle;
     friend class ComponentIndex;
     GameObject() = default;
     void Attach(std::unique_ptr<Component> component);

@@ -40,7 +40,7 @@ private:
     friend class GameObject;
     friend class Transform;
     friend class SceneManager;
-    friend class Engine;
+    friend class SceneLifecycle;
     friend class ComponentIndex;
     void Adopt(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> Release(GameObject* object);

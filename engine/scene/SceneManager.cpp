@@ -5,6 +5,7 @@
 #include <future>
 
 #include "engine/app/Application.h"
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/app/Trace.h"
 #include "engine/scene/ComponentIndex.h"
@@ -25,6 +26,16 @@ SceneManager& SceneManager::Get() {
     static SceneManager instance;
     return instance;
 }
+
+namespace {
+// A clean slate has no build list and no data layer installed (scenes are dropped by Reset).
+const int _reset = EngineState::AddReset([] {
+    SceneManager& manager = SceneManager::Get();
+    manager.SetBuildList({});
+    manager.SetPreparer({});
+    manager.SetBuilder({});
+});
+}  // namespace
 
 void SceneManager::SetBuildList(std::vector<std::string> names) { buildNames = std::move(names); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/EngineState.h"
 #include "engine/input/Input.h"
 #include "engine/scene/ComponentIndex.h"
 #include "engine/scene/Transform.h"
@@ -36,6 +37,7 @@ Button* ButtonOf(Graphic* g) {
     }
     return nullptr;
 }
+const int _reset = EngineState::AddReset([] { UI::Reset(); });
 }  // namespace
 
 std::vector<Canvas*> UI::Canvases() {

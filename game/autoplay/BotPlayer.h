@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/scene/Ref.h"
 #include "game/autoplay/PointerGestures.h"
 

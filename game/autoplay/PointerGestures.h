@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 // Plays pointer gestures frame by frame through the engine's input injection, the path a real
 // mouse or finger takes: taps and presses, drags from one place to another over a time. Targets are

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "sdk/mediation/MediationSdk.h"
 
 namespace sdk {

@@ -11,39 +11,23 @@
 #include "engine/store/PreferenceStore.h"
 #include "game/core/GameOptions.h"
 
-void GameWindowTest::SetUpTestSuite() {
-    if (!XvfbDisplay::Available()) return;
-    xvfb = new XvfbDisplay();
-    if (!xvfb->Start(xvfbError)) {
-        delete xvfb;
-        xvfb = nullptr;
-    }
-}
-
-void GameWindowTest::TearDownTestSuite() {
-    delete xvfb;
-    xvfb = nullptr;
-}
-
 void GameWindowTest::SetUp() {
-    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_NE(xvfb, nullptr) << xvfbError;
-    EngineTest::SetUp();
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     engine::Application::isHeadless = false;
     UseRealAssets();
     engine::PreferenceStore::Get().Open((tempDir / "data").string());
     engine::Random::Seed(7);
-    engine::Texture::PurgeCache();  // pictures uploaded to an earlier test's window are gone with it
     std::string error;
     ASSERT_TRUE(window.Open(error)) << error;
     engine::Engine::Get().AddSystem(&window);
 }
 
 void GameWindowTest::TearDown() {
-    if (!xvfb) return;
+    if (!HasDisplay()) return;
     GameOptions::levelOverride.reset();
     engine::Engine::Get().RemoveSystem(&window);
-    EngineTest::TearDown();
+    WindowTest::TearDown();
     window.Close();
 }
 

@@ -1,24 +1,21 @@
 #pragma once
-// The whole game in a real window on a private Xvfb server (one per test suite): real assets, a
-// fresh data folder, seed 7. Helpers run frames until something holds and take screenshots.
+// The whole game in a real window on the test program's private Xvfb server (see WindowTest): real
+// assets, a fresh data folder, seed 7. Helpers run frames until something holds and take screenshots.
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "XvfbDisplay.h"
-#include "engine/render/WindowSystem.h"
+#include "WindowTest.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "support/EngineTest.h"
 
 namespace engine {
 class GameObject;
 class Texture;
 }  // namespace engine
 
-class GameWindowTest : public EngineTest {
+class GameWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -32,8 +29,4 @@ protected:
     static float Share(const engine::Texture& shot, const engine::UIRect& r, const std::function<bool(glm::vec4)>& test);
 
     engine::WindowSystem window;
-
-private:
-    static inline XvfbDisplay* xvfb = nullptr;
-    static inline std::string xvfbError;
 };

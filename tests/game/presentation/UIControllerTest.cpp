@@ -26,7 +26,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "engine/input/Input.h"
-#include "engine/render/HeadlessSystem.h"
+#include "engine/platform/HeadlessSystem.h"
 #include "game/core/GameManager.h"
 #include "game/presentation/AndroidManager.h"
 #include "game/presentation/UIController.h"
@@ -392,8 +392,12 @@ TEST_F(UIControllerTest, TheLevelCaptionStaysBetweenTheSettingsAndSkipButtons) {
             EXPECT_GT(left - outline, ui->settingButton->GetComponent<engine::Image>()->ScreenRect().max.x);
             EXPECT_LT(right + outline, ui->skipButton->GetComponent<engine::Image>()->ScreenRect().min.x);
             EXPECT_LT(bottom - top, fitted * 1.2f) << "one line";
-            if (level < 100) EXPECT_FLOAT_EQ(fitted, px) << "short captions keep their size";
-            if (level >= 1000) EXPECT_GT(fitted, px * 0.3f) << "still readable";
+            if (level < 100) {
+                EXPECT_FLOAT_EQ(fitted, px) << "short captions keep their size";
+            }
+            if (level >= 1000) {
+                EXPECT_GT(fitted, px * 0.3f) << "still readable";
+            }
         }
     }
 }

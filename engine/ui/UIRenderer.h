@@ -5,23 +5,23 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/GlProgram.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
 
 class Font;
 class Image;
-class RenderPipeline;
 class Text;
 class Texture;
 
 // Draws the screen overlay (canvases: images and labels) and the software cursor.
-class UIRenderer {
+class UIRenderer final : public RenderOverlay {
 public:
-    explicit UIRenderer(RenderPipeline& pipeline) : pipeline(pipeline) {}
-    ~UIRenderer();
-    bool Init(std::string& error);
-    void Render(int width, int height);
+    ~UIRenderer() override;
+    bool Init(RenderPipeline& pipeline, std::string& error) override;
+    void Render(int width, int height) override;
+    void Shutdown() override;
 
 private:
     struct Vertex {
@@ -34,7 +34,7 @@ private:
     void Submit(const std::vector<Vertex>& vertices);
     GLuint FontTexture(Font& font);
 
-    RenderPipeline& pipeline;
+    RenderPipeline* pipeline = nullptr;
     GlProgram program;
     GLuint vao = 0, vbo = 0;
     GLuint white = 0;

@@ -1,4 +1,4 @@
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 
 #include <SDL.h>
 #include <GLES3/gl3.h>
@@ -15,6 +15,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UIRenderer.h"
 
 namespace engine {
 
@@ -46,7 +47,7 @@ bool WindowSystem::Open(std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+        window = SDL_CreateWindow((options.title.empty() ? Application::productName() : options.title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                   options.height, flags);
         if (window) {
             context = SDL_GL_CreateContext(window);
@@ -64,7 +65,7 @@ bool WindowSystem::Open(std::string& error) {
     SDL_GL_MakeCurrent(window, context);
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
-    renderer = std::make_unique<RenderPipeline>();
+    renderer = std::make_unique<RenderPipeline>(std::make_unique<UIRenderer>());
     const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     QualityTier tier = options.quality.value_or(RenderQuality::DefaultFor(glRenderer ? glRenderer : ""));
     renderer->SetQuality(RenderQuality::Of(tier));

@@ -1,4 +1,4 @@
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +9,8 @@
 #include "engine/app/Time.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/ComponentIndex.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLifecycle.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Transform.h"
 
 namespace engine {
 
@@ -47,19 +46,6 @@ void Engine::DrainPosted() {
     for (auto& fn : work) fn();
 }
 
-void Engine::RunStarts() {
-    // Start may add components; those start in the same pass.
-    for (int pass = 0; pass < 8; ++pass) {
-        bool any = false;
-        for (auto& c : ComponentIndex::Get().TakeStartBatch())
-            if (c && !c->HasStarted() && c->IsEnabledCallbackDone()) {
-                any = true;
-                c->RunStart();
-            }
-        if (!any) break;
-    }
-}
-
 void Engine::Frame(float frameSeconds) {
     auto systemsNow = systems;
     ++Time::frameCount;
@@ -80,7 +66,7 @@ void Engine::Frame(float frameSeconds) {
         float frameDelta = Time::deltaTime;
         Time::deltaTime = Time::fixedDeltaTime;
         Time::inFixedTimeStep = true;
-        RunStarts();
+        SceneLifecycle::RunStarts();
         for (auto& c : ComponentIndex::Get().Live(ComponentIndex::FIXED_UPDATE))
             if (c && c->IsEnabledCallbackDone()) c->FixedUpdate();
         for (auto* s : systemsNow) s->OnPhysicsStep(Time::fixedDeltaTime);
@@ -90,7 +76,7 @@ void Engine::Frame(float frameSeconds) {
     }
 
     for (auto* s : systemsNow) s->OnInput();
-    RunStarts();
+    SceneLifecycle::RunStarts();
     for (auto& c : ComponentIndex::Get().Live(ComponentIndex::UPDATE))
         if (c && c->IsEnabledCallbackDone()) c->Update();
     RoutineScheduler::Get().Resume(WaitKind::NextFrame);
@@ -99,7 +85,7 @@ void Engine::Frame(float frameSeconds) {
         if (c && c->IsEnabledCallbackDone()) c->LateUpdate();
     for (auto* s : systemsNow) s->OnRender();
     RoutineScheduler::Get().Resume(WaitKind::EndOfFrame);
-    FlushDestroyed();
+    SceneLifecycle::FlushDestroyed();
     for (auto* s : systemsNow) s->OnFrameEnd();
 }
 
@@ -126,78 +112,16 @@ void Engine::Run(const RunLimits& limits) {
     }
 }
 
-void Engine::QueueDestroy(Object* object) { destroyQueue.push_back(object); }
-
-void Engine::FlushDestroyed() {
-    std::vector<Scene*> touched;
-    while (!destroyQueue.empty()) {
-        std::vector<Object*> batch;
-        batch.swap(destroyQueue);
-        for (Object* obj : batch) {
-            if (!obj->IsAlive()) continue;
-            if (auto* go = dynamic_cast<GameObject*>(obj)) {
-                std::vector<GameObject*> hierarchy;
-                go->CollectHierarchy(hierarchy, true);
-                std::vector<Ref<Component>> comps;
-                for (GameObject* g : hierarchy) {
-                    g->destroying = true;
-                    for (auto& c : g->Components()) comps.emplace_back(c.get());
-                }
-                for (auto& c : comps)
-                    if (c && c->onEnableDone) {
-                        c->onEnableDone = false;
-                        c->OnDisable();
-                    }
-                for (auto& c : comps)
-                    if (c) {
-                        RoutineScheduler::Get().StopAllOf(c.Get());
-                        c->destroying = true;
-                        if (c->awoken) c->OnDestroy();
-                    }
-                Transform& t = go->transform();
-                if (t.parent()) std::erase(t.parent()->children, &t);
-                t.parentTransform = nullptr;
-                for (GameObject* g : hierarchy) {
-                    for (auto& c : g->Components()) c->MarkDead();
-                    g->MarkDead();
-                    touched.push_back(g->ownerScene);
-                }
-            } else if (auto* c = dynamic_cast<Component*>(obj)) {
-                if (dynamic_cast<Transform*>(c)) continue;  // a transform goes with its object
-                c->destroying = true;
-                if (c->onEnableDone) {
-                    c->onEnableDone = false;
-                    c->OnDisable();
-                }
-                RoutineScheduler::Get().StopAllOf(c);
-                if (c->awoken) c->OnDestroy();
-                c->MarkDead();
-                c->owner->RemoveDestroyedComponents();
-            }
-        }
-    }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (Scene* s : touched) s->RemoveDead();
-}
-
 void Engine::Shutdown() {
-    for (auto& c : [] {
-             std::vector<Ref<Component>> all;
-             ForEachObject([&](GameObject& go) {
-                 for (auto& c : go.Components()) all.emplace_back(c.get());
-             });
-             return all;
-         }())
-        if (c && c->HasAwoken()) c->OnApplicationQuit();
-    FlushDestroyed();
+    SceneLifecycle::NotifyApplicationQuit();
+    SceneLifecycle::FlushDestroyed();
     SceneManager::Get().Reset();
     RoutineScheduler::Get().Clear();
     for (auto* s : std::vector<EngineSystem*>(systems)) s->OnShutdown();
 }
 
 void Engine::Reset() {
-    destroyQueue.clear();
+    SceneLifecycle::ClearDestroyQueue();
     SceneManager::Get().Reset();
     ComponentIndex::Get().Clear();
     RoutineScheduler::Get().Clear();

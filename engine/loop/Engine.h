@@ -48,21 +48,16 @@ public:
 
     // OnApplicationQuit on every live component, then every scene destroyed, systems shut down.
     void Shutdown();
-    // Drops all scenes, routines and timers: a clean slate for the next test.
+    // Drops all scenes, routines and timers (EngineContext also puts back every module's
+    // engine-wide state).
     void Reset();
-
-    // Deferred destroy queue (Object::Destroy).
-    void QueueDestroy(class Object* object);
-    void FlushDestroyed();
 
     // Runs `fn` on the main thread at the start of the next frame (safe from any thread).
     void Post(std::function<void()> fn);
 
 private:
-    void RunStarts();
     void DrainPosted();
     std::vector<EngineSystem*> systems;
-    std::vector<class Object*> destroyQueue;
     double accumulator = 0;
 };
 

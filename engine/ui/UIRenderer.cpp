@@ -1,4 +1,4 @@
-#include "engine/render/UIRenderer.h"
+#include "engine/ui/UIRenderer.h"
 
 #include <algorithm>
 
@@ -17,10 +17,13 @@
 
 namespace engine {
 
-UIRenderer::~UIRenderer() {
+UIRenderer::~UIRenderer() { Shutdown(); }
+
+void UIRenderer::Shutdown() {
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (white) glDeleteTextures(1, &white);
+    vao = vbo = white = 0;
     for (Font* f : {Font::Regular(), Font::Bold()})
         if (f && f->gpuHandle) {
             glDeleteTextures(1, &f->gpuHandle);
@@ -29,7 +32,8 @@ UIRenderer::~UIRenderer() {
         }
 }
 
-bool UIRenderer::Init(std::string& error) {
+bool UIRenderer::Init(RenderPipeline& target, std::string& error) {
+    pipeline = &target;
     if (!program.Build("ui", shaders::UI_VS, shaders::UI_FS, error)) return false;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -115,7 +119,7 @@ void UIRenderer::DrawImage(Image& image, const UIRect& rect, float unit, const g
     program.Set("uHalf", half);
     program.Set("uRadius", radius);
     if (image.sprite) {
-        glBindTexture(GL_TEXTURE_2D, pipeline.TextureHandle(*image.sprite));
+        glBindTexture(GL_TEXTURE_2D, pipeline->TextureHandle(*image.sprite));
         program.Set("uHasTex", 1);
     } else {
         glBindTexture(GL_TEXTURE_2D, white);
@@ -185,7 +189,7 @@ void UIRenderer::Render(int width, int height) {
         program.Set("uHalf", r.size() * 0.5f);
         program.Set("uRadius", 0.0f);
         program.Set("uHasTex", 1);
-        glBindTexture(GL_TEXTURE_2D, pipeline.TextureHandle(t));
+        glBindTexture(GL_TEXTURE_2D, pipeline->TextureHandle(t));
         Quad(r, {0, 0}, {1, 1}, v);
         Submit(v);
     }

@@ -1,4 +1,4 @@
-#include "engine/render/HeadlessSystem.h"
+#include "engine/platform/HeadlessSystem.h"
 
 #include "engine/app/Log.h"
 #include "engine/app/Screen.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/render/RenderQuality.h"
 
 struct SDL_Window;
@@ -24,7 +24,7 @@ struct WindowOptions {
     bool hidden = false;
     int msaaSamples = 0;  // multisampled window surface; the renderer multisamples on its own per quality tier
     std::optional<QualityTier> quality;  // unset: chosen from the GL renderer (software GL gets LOW)
-    std::string title = "Haulstrap";
+    std::string title;  // empty: Application::productName()
 };
 
 // The windowed backend: an SDL2 window with an OpenGL ES 3 context. Each frame it pumps SDL events

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 namespace engine {
 
