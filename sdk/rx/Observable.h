@@ -1,0 +1,258 @@
+#pragma once
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "sdk/rx/HandlerList.h"
+#include "sdk/rx/Subscription.h"
+
+namespace sdk::rx {
+
+// The value of streams that only signal that something happened.
+struct Unit {
+    bool operator==(const Unit&) const = default;
+};
+
+// What a subscriber is told: values, then at most one end (an error or completion).
+template <class T>
+struct Observer {
+    std::function<void(const T&)> onNext;
+    std::function<void(std::exception_ptr)> onError;
+    std::function<void()> onCompleted;
+};
+
+template <class T>
+class Observable;
+
+namespace detail {
+
+// Guards one subscriber: after its end nothing more reaches it, and the end tears the upstream
+// subscription down.
+template <class T>
+class SafeSink : public std::enable_shared_from_this<SafeSink<T>> {
+public:
+    explicit SafeSink(Observer<T> o) : observer(std::move(o)) {}
+
+    void Next(const T& value) {
+        if (stopped.load()) return;
+        if (observer.onNext) observer.onNext(value);
+    }
+    void Error(std::exception_ptr error) {
+        if (stopped.exchange(true)) return;
+        if (observer.onError) observer.onError(error);
+        Stop();
+    }
+    void Completed() {
+        if (stopped.exchange(true)) return;
+        if (observer.onCompleted) observer.onCompleted();
+        Stop();
+    }
+    // The upstream handle arrives once subscribing returned; an end that came first tears it down now.
+    void SetUpstream(Subscription s) {
+        {
+            std::lock_guard lock(mutex);
+            upstream = s;
+        }
+        if (stopped.load()) s.Unsubscribe();
+    }
+    void Stop() {
+        stopped.store(true);
+        Subscription s;
+        {
+            std::lock_guard lock(mutex);
+            s = upstream;
+        }
+        s.Unsubscribe();
+    }
+    Observer<T> AsObserver() {
+        auto self = this->shared_from_this();
+        return Observer<T>{[self](const T& v) { self->Next(v); }, [self](std::exception_ptr e) { self->Error(e); },
+                           [self] { self->Completed(); }};
+    }
+
+private:
+    Observer<T> observer;
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    Subscription upstream;
+};
+
+template <class F, class T>
+using SelectManyInner = typename std::invoke_result_t<F, const T&>::ValueType;
+
+}  // namespace detail
+
+// A cold observable sequence: nothing happens until someone subscribes, and every subscription runs
+// the subscribe function afresh.
+template <class T>
+class Observable {
+public:
+    using ValueType = T;
+    using SubscribeFn = std::function<Subscription(Observer<T>)>;
+
+    explicit Observable(SubscribeFn fn) : subscribeFn(std::move(fn)) {}
+
+    Subscription Subscribe(Observer<T> observer) const {
+        auto sink = std::make_shared<detail::SafeSink<T>>(std::move(observer));
+        Subscription upstream = subscribeFn(sink->AsObserver());
+        sink->SetUpstream(upstream);
+        return Subscription([sink] { sink->Stop(); });
+    }
+    Subscription Subscribe(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError = {},
+                           std::function<void()> onCompleted = {}) const {
+        return Subscribe(Observer<T>{std::move(onNext), std::move(onError), std::move(onCompleted)});
+    }
+
+    // Only the values for which `predicate` holds.
+    template <class P>
+    Observable<T> Where(P predicate) const {
+        auto source = *this;
+        return Observable<T>([source, predicate](Observer<T> o) {
+            auto next = o.onNext;
+            o.onNext = [next, predicate](const T& v) {
+                if (predicate(v)) next(v);
+            };
+            return source.Subscribe(std::move(o));
+        });
+    }
+
+    // Each value mapped through `f`.
+    template <class F, class R = std::decay_t<std::invoke_result_t<F, const T&>>>
+    Observable<R> Select(F f) const {
+        auto source = *this;
+        return Observable<R>([source, f](Observer<R> o) {
+            auto next = o.onNext;
+            return source.Subscribe(Observer<T>{[next, f](const T& v) { next(f(v)); }, o.onError, o.onCompleted});
+        });
+    }
+
+    // Of a stream of shared pointers to a base class: only the values that are instances of D.
+    template <class D>
+    auto OfType() const {
+        using Base = typename T::element_type;
+        using Ptr = std::shared_ptr<std::conditional_t<std::is_const_v<Base>, const D, D>>;
+        auto source = *this;
+        return Observable<Ptr>([source](Observer<Ptr> o) {
+            auto next = o.onNext;
+            return source.Subscribe(Observer<T>{[next](const T& v) {
+                                                    if (auto d = std::dynamic_pointer_cast<typename Ptr::element_type>(v)) next(d);
+                                                },
+                                                o.onError, o.onCompleted});
+        });
+    }
+
+    // Each value turned into a stream by `f`; the values of all those streams, and the first error
+    // of any of them, reach the subscriber. It completes when this stream and every inner one have.
+    template <class F, class R = detail::SelectManyInner<F, T>>
+    Observable<R> SelectMany(F f) const {
+        auto source = *this;
+        return Observable<R>([source, f](Observer<R> o) {
+            struct Shared {
+                std::mutex mutex;
+                std::vector<Subscription> inner;
+                int open = 1;  // the outer stream plus every inner one still running
+                Observer<R> out;
+            };
+            auto shared = std::make_shared<Shared>();
+            shared->out = o;
+            auto finishOne = [shared] {
+                bool done;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    done = --shared->open == 0;
+                }
+                if (done && shared->out.onCompleted) shared->out.onCompleted();
+            };
+            Subscription outer = source.Subscribe(Observer<T>{
+                [shared, f, finishOne](const T& v) {
+                    {
+                        std::lock_guard lock(shared->mutex);
+                        ++shared->open;
+                    }
+                    Subscription s = f(v).Subscribe(Observer<R>{shared->out.onNext, shared->out.onError, finishOne});
+                    std::lock_guard lock(shared->mutex);
+                    std::erase_if(shared->inner, [](const Subscription& x) { return !x.IsSubscribed(); });
+                    if (s.IsSubscribed()) shared->inner.push_back(s);
+                },
+                shared->out.onError, finishOne});
+            return Subscription([shared, outer] {
+                outer.Unsubscribe();
+                std::vector<Subscription> inner;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    inner.swap(shared->inner);
+                }
+                for (auto& s : inner) s.Unsubscribe();
+            });
+        });
+    }
+
+private:
+    SubscribeFn subscribeFn;
+};
+
+// One value, then completion.
+template <class T>
+Observable<T> Return(T value) {
+    return Observable<T>([value](Observer<T> o) {
+        if (o.onNext) o.onNext(value);
+        if (o.onCompleted) o.onCompleted();
+        return Subscription();
+    });
+}
+
+// Completion without a value.
+template <class T>
+Observable<T> Empty() {
+    return Observable<T>([](Observer<T> o) {
+        if (o.onCompleted) o.onCompleted();
+        return Subscription();
+    });
+}
+
+// Ends at once with `error`.
+template <class T>
+Observable<T> Throw(std::exception_ptr error) {
+    return Observable<T>([error](Observer<T> o) {
+        if (o.onError) o.onError(error);
+        return Subscription();
+    });
+}
+
+// A stream from an event's add and remove: each subscription adds its own handler, which pushes
+// every invocation into the stream, and ending the subscription removes that handler again (if the
+// event still exists). The stream never completes by itself.
+template <class T>
+Observable<T> FromEvent(std::shared_ptr<HandlerList<T>> event) {
+    return Observable<T>([event](Observer<T> o) {
+        auto next = o.onNext;
+        auto id = event->Add([next](T v) {
+            if (next) next(v);
+        });
+        std::weak_ptr<HandlerList<T>> weak = event;
+        return Subscription([weak, id] {
+            if (auto list = weak.lock()) list->Remove(id);
+        });
+    });
+}
+
+// The same for an event whose handlers take no arguments: one Unit per invocation.
+inline Observable<Unit> FromEvent(std::shared_ptr<HandlerList<>> event) {
+    return Observable<Unit>([event](Observer<Unit> o) {
+        auto next = o.onNext;
+        auto id = event->Add([next] {
+            if (next) next(Unit{});
+        });
+        std::weak_ptr<HandlerList<>> weak = event;
+        return Subscription([weak, id] {
+            if (auto list = weak.lock()) list->Remove(id);
+        });
+    });
+}
+
+}  // namespace sdk::rx
