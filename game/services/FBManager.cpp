@@ -93,8 +93,11 @@ void FBManager::FirstLogin() {
 
 sdk::rx::Observable<std::shared_ptr<const LoginEvent>> FBManager::Login() {
     if (sdk->IsLoggedIn()) return sdk::rx::Empty<std::shared_ptr<const LoginEvent>>();
+    // The SDK may answer on its thread before the caller subscribes: the stream follows the channel
+    // from before the request and replays what came in the meantime, so no outcome is lost.
+    auto stream = sdk::rx::Replay(LoginObservable());
     sdk->LogInWithReadPermissions(LOGIN_PERMISSIONS, Bind(&FBManager::HandleLogin));
-    return LoginObservable();
+    return stream;
 }
 
 void FBManager::HandleLogin(const SocialResult& result) {

@@ -255,4 +255,103 @@ inline Observable<Unit> FromEvent(std::shared_ptr<HandlerList<>> event) {
     });
 }
 
+// Starts following `source` now and gives a stream that first replays to each subscriber what
+// `source` has produced since (values, then its end), then follows it live. For answers that may
+// arrive on another thread before the caller had a chance to subscribe. Following stops once the
+// returned stream is gone and its subscriptions have ended.
+template <class T>
+Observable<T> Replay(const Observable<T>& source) {
+    struct State {
+        std::recursive_mutex delivery;  // replay and live values reach a subscriber one at a time, in order
+        std::mutex mutex;
+        std::vector<T> values;
+        std::exception_ptr error;
+        bool completed = false;
+        uint64_t nextId = 1;
+        std::vector<std::pair<uint64_t, Observer<T>>> live;
+        Subscription upstream;
+        ~State() { upstream.Unsubscribe(); }
+        std::vector<Observer<T>> Targets(bool clear) {
+            std::vector<Observer<T>> out;
+            for (auto& [id, o] : live) out.push_back(o);
+            if (clear) live.clear();
+            return out;
+        }
+    };
+    auto state = std::make_shared<State>();
+    std::weak_ptr<State> weak = state;
+    Subscription upstream = source.Subscribe(Observer<T>{
+        [weak](const T& v) {
+            auto s = weak.lock();
+            if (!s) return;
+            std::lock_guard order(s->delivery);
+            std::vector<Observer<T>> targets;
+            {
+                std::lock_guard lock(s->mutex);
+                s->values.push_back(v);
+                targets = s->Targets(false);
+            }
+            for (auto& o : targets)
+                if (o.onNext) o.onNext(v);
+        },
+        [weak](std::exception_ptr e) {
+            auto s = weak.lock();
+            if (!s) return;
+            std::lock_guard order(s->delivery);
+            std::vector<Observer<T>> targets;
+            {
+                std::lock_guard lock(s->mutex);
+                s->error = e;
+                targets = s->Targets(true);
+            }
+            for (auto& o : targets)
+                if (o.onError) o.onError(e);
+        },
+        [weak] {
+            auto s = weak.lock();
+            if (!s) return;
+            std::lock_guard order(s->delivery);
+            std::vector<Observer<T>> targets;
+            {
+                std::lock_guard lock(s->mutex);
+                s->completed = true;
+                targets = s->Targets(true);
+            }
+            for (auto& o : targets)
+                if (o.onCompleted) o.onCompleted();
+        }});
+    {
+        std::lock_guard lock(state->mutex);
+        state->upstream = upstream;
+    }
+    if (state->error || state->completed) upstream.Unsubscribe();
+    return Observable<T>([state](Observer<T> o) {
+        std::lock_guard order(state->delivery);
+        std::vector<T> replay;
+        std::exception_ptr error;
+        bool completed;
+        uint64_t id = 0;
+        {
+            std::lock_guard lock(state->mutex);
+            replay = state->values;
+            error = state->error;
+            completed = state->completed;
+            if (!error && !completed) {
+                id = state->nextId++;
+                state->live.emplace_back(id, o);
+            }
+        }
+        for (auto& v : replay)
+            if (o.onNext) o.onNext(v);
+        if (error && o.onError) o.onError(error);
+        if (!error && completed && o.onCompleted) o.onCompleted();
+        // A subscription keeps the stream following its source until it ends.
+        return Subscription([state, id] {
+            if (id == 0) return;
+            std::lock_guard lock(state->mutex);
+            std::erase_if(state->live, [id](const auto& entry) { return entry.first == id; });
+        });
+    });
+}
+
 }  // namespace sdk::rx
