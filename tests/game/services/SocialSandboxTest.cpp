@@ -2,6 +2,7 @@
 // every answer comes on the sandbox's own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "ServicesFixture.h"
@@ -68,11 +69,14 @@ TEST_F(SocialSandboxTest, InitLoginFriendsTwoPagesAppLinkAndDeletes) {
     EXPECT_TRUE(manager->IsInit());
     EXPECT_EQ(sandbox->Activations(), 1);
 
-    // Login: the event, then the avatar link.
+    // Login: the event and the avatar link (the order is the fake SDK tests' business: here the
+    // sandbox may answer both before the test has subscribed, and the stream replays the event).
     auto login = manager->Login().Subscribe([this](const std::shared_ptr<const LoginEvent>& e) {
         Note(std::string("login ") + (e->IsSuccess() ? "ok" : "failed"));
     });
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"login ok", "avatar https://sandbox.invalid/pictures/10001.png"}));
+    auto loggedIn = Seen();
+    std::sort(loggedIn.begin(), loggedIn.end());
+    EXPECT_EQ(loggedIn, (std::vector<std::string>{"avatar https://sandbox.invalid/pictures/10001.png", "login ok"}));
     EXPECT_EQ(manager->UserId(), "10001");
 
     // Friends need a permission the first login did not ask for: the manager asks, the sandbox grants.
