@@ -26,7 +26,7 @@ RemoteConfigReply ParseRemoteConfigReply(std::string_view text) {
         else {
             reply.values.clear();
             reply.error = "the value of \"" + key + "\" is " +
-                          (v.is_number_unsigned() ? std::string("a whole number beyond 64 bits") : std::string("a ") + v.type_name()) +
+                          (v.is_number_unsigned() ? std::string("a whole number beyond 64 bits") : std::string("of type ") + v.type_name()) +
                           ", not a boolean, number or text";
             return reply;
         }
