@@ -94,9 +94,16 @@ void DesktopInstallAttribution::StartSDK() {
 }
 
 namespace {
-std::mutex _mutex;
-std::shared_ptr<BackendSdk> _current;
-DesktopBackendOptions _options;
+// Made on first use, so it goes before the log and the trace at exit (its threads still write to them).
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<BackendSdk> current;
+    DesktopBackendOptions options;
+};
+Installed& State() {
+    static Installed state;
+    return state;
+}
 }  // namespace
 
 std::shared_ptr<BackendSdk> BackendSdk::MakeDesktop(const DesktopBackendOptions& options) {
@@ -110,23 +117,26 @@ std::shared_ptr<BackendSdk> BackendSdk::MakeDesktop(const DesktopBackendOptions&
 }
 
 std::shared_ptr<BackendSdk> BackendSdk::Current() {
-    std::lock_guard lock(_mutex);
-    if (!_current) _current = MakeDesktop(_options);
-    return _current;
+    Installed& state = State();
+    std::lock_guard lock(state.mutex);
+    if (!state.current) state.current = MakeDesktop(state.options);
+    return state.current;
 }
 
 void BackendSdk::Install(std::shared_ptr<BackendSdk> sdk) {
+    Installed& state = State();
     std::shared_ptr<BackendSdk> old;
     {
-        std::lock_guard lock(_mutex);
-        old = std::move(_current);
-        _current = std::move(sdk);
+        std::lock_guard lock(state.mutex);
+        old = std::move(state.current);
+        state.current = std::move(sdk);
     }
 }
 
 void BackendSdk::SetDesktopOptions(DesktopBackendOptions options) {
-    std::lock_guard lock(_mutex);
-    _options = std::move(options);
+    Installed& state = State();
+    std::lock_guard lock(state.mutex);
+    state.options = std::move(options);
 }
 
 }  // namespace sdk::backend

@@ -47,36 +47,47 @@ private:
     rx::EventLoop loop;
 };
 
-std::mutex _mutex;
-std::shared_ptr<ISocialSdk> _current;
-SandboxOptions _options;
+// Made on first use, so it goes before the log and the trace at exit (its thread still writes to them).
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<ISocialSdk> current;
+    SandboxOptions options;
+};
+Installed& State() {
+    static Installed state;
+    return state;
+}
 
 }  // namespace
 
 void SetSandboxOptions(SandboxOptions options) {
-    std::lock_guard lock(_mutex);
-    _options = std::move(options);
+    Installed& state = State();
+    std::lock_guard lock(state.mutex);
+    state.options = std::move(options);
 }
 
 std::shared_ptr<ISocialSdk> ISocialSdk::Current() {
-    std::lock_guard lock(_mutex);
-    if (_current) return _current;
-    std::string path = _options.fixturePath.empty() ? engine::Assets::Path("social/sandbox.json") : _options.fixturePath;
+    Installed& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.current) return state.current;
+    const SandboxOptions& o = state.options;
+    std::string path = o.fixturePath.empty() ? engine::Assets::Path("social/sandbox.json") : o.fixturePath;
     if (auto sandbox = MakeSandboxFromFile(path)) {
-        sandbox->SetAppLink(_options.appLink);
-        if (_options.loginPrompt) sandbox->SetLoginPrompt(_options.loginPrompt);
-        _current = sandbox;
+        sandbox->SetAppLink(o.appLink);
+        if (o.loginPrompt) sandbox->SetLoginPrompt(o.loginPrompt);
+        state.current = sandbox;
     } else {
-        _current = std::make_shared<UnavailableSocialSdk>();
+        state.current = std::make_shared<UnavailableSocialSdk>();
     }
-    return _current;
+    return state.current;
 }
 
 void ISocialSdk::Install(std::shared_ptr<ISocialSdk> sdk) {
+    Installed& state = State();
     std::shared_ptr<ISocialSdk> old;
-    std::lock_guard lock(_mutex);
-    old = std::move(_current);
-    _current = std::move(sdk);
+    std::lock_guard lock(state.mutex);
+    old = std::move(state.current);
+    state.current = std::move(sdk);
 }
 
 }  // namespace sdk::social
