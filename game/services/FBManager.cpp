@@ -32,6 +32,15 @@ sdk::social::ResultCallback FBManager::Bind(M method) {
     };
 }
 
+std::optional<JsonNodes> FBManager::ReadList(const SocialResult& result, const std::function<void(const std::string&)>& fail) {
+    ListReply reply = result.Error.empty() ? ParseListReply(result.RawResult) : ListReply{};
+    std::string error = result.Error.empty() ? reply.error : result.Error;
+    if (error.empty()) return std::move(reply.data);
+    engine::Log::Info(Format("Apprequest Error:", error));
+    if (fail) fail(error);
+    return std::nullopt;
+}
+
 JsonList FBManager::Publish(JsonNodes nodes) {
     JsonList list = std::make_shared<const JsonNodes>(std::move(nodes));
     _listNode.store(list);
@@ -166,15 +175,10 @@ void FBManager::GetRequestInvite(const std::string& url) {
 bool FBManager::HanldeNode(const nlohmann::json& node) { return !TextValue(node, "data").empty(); }
 
 void FBManager::HandleAppRequest(const SocialResult& result) {
-    ListReply reply = result.Error.empty() ? ParseListReply(result.RawResult) : ListReply{};
-    std::string error = result.Error.empty() ? reply.error : result.Error;
-    if (!error.empty()) {
-        engine::Log::Info(Format("Apprequest Error:", error));
-        if (AppRequestFailAction) AppRequestFailAction(error);
-        return;
-    }
+    auto requests = ReadList(result, AppRequestFailAction);
+    if (!requests) return;
     JsonNodes kept;
-    for (const auto& element : reply.data) {
+    for (const auto& element : *requests) {
         if (HanldeNode(element)) kept.push_back(element);
         std::string id = TextValue(element, "id");
         if (IsPlainId(id)) sdk->Query(id, sdk::social::HttpMethod::DELETE, nullptr);
@@ -198,14 +202,9 @@ void FBManager::CheckUserLikes() {
 }
 
 void FBManager::ShareCallback(const SocialResult& result) {
-    ListReply reply = result.Error.empty() ? ParseListReply(result.RawResult) : ListReply{};
-    std::string error = result.Error.empty() ? reply.error : result.Error;
-    if (!error.empty()) {
-        engine::Log::Info(Format("Apprequest Error:", error));
-        if (GetAllFriendsFailAction) GetAllFriendsFailAction(error);
-        return;
-    }
-    JsonList list = Publish(std::move(reply.data));
+    auto likes = ReadList(result, GetAllFriendsFailAction);
+    if (!likes) return;
+    JsonList list = Publish(std::move(*likes));
     if (CheckUserLike) CheckUserLike(list);
 }
 
@@ -227,14 +226,9 @@ void FBManager::GetAllFriends() {
 }
 
 void FBManager::HandleAllFriendsRequest(const SocialResult& result) {
-    ListReply reply = result.Error.empty() ? ParseListReply(result.RawResult) : ListReply{};
-    std::string error = result.Error.empty() ? reply.error : result.Error;
-    if (!error.empty()) {
-        engine::Log::Info(Format("Apprequest Error:", error));
-        if (GetAllFriendsFailAction) GetAllFriendsFailAction(error);
-        return;
-    }
-    JsonList list = Publish(std::move(reply.data));
+    auto friends = ReadList(result, GetAllFriendsFailAction);
+    if (!friends) return;
+    JsonList list = Publish(std::move(*friends));
     if (GetAllFriendsSuccessAction) GetAllFriendsSuccessAction(list);
 }
 

@@ -112,6 +112,8 @@ public:
 private:
     void SendRequest(const std::string& data, const std::vector<std::string>& ids);
     JsonList Publish(JsonNodes nodes);
+    // The elements of a list reply; or nothing, after logging "Apprequest Error:{0}" and telling `fail`.
+    std::optional<JsonNodes> ReadList(const sdk::social::SocialResult& result, const std::function<void(const std::string&)>& fail);
     template <class M>
     sdk::social::ResultCallback Bind(M method);
 

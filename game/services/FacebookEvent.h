@@ -29,8 +29,8 @@ private:
     bool isSuccess;
 };
 
-// A login to be signalled to the interested code.
-class LoginFBEvent : public IFacebookEvent {
+// An event that only signals: always a success, without a result.
+class SignalEvent : public IFacebookEvent {
 public:
     bool IsSuccess() const override { return true; }
     const std::optional<sdk::social::SocialResult>& Result() const override { return none; }
@@ -38,16 +38,12 @@ public:
 private:
     std::optional<sdk::social::SocialResult> none;
 };
+
+// A login to be signalled to the interested code.
+class LoginFBEvent : public SignalEvent {};
 
 // The player logged out.
-class LogoutEvent : public IFacebookEvent {
-public:
-    bool IsSuccess() const override { return true; }
-    const std::optional<sdk::social::SocialResult>& Result() const override { return none; }
-
-private:
-    std::optional<sdk::social::SocialResult> none;
-};
+class LogoutEvent : public SignalEvent {};
 
 }  // namespace Script::Common::FB::FacebookEvent
 

@@ -280,45 +280,28 @@ Observable<T> Replay(const Observable<T>& source) {
     };
     auto state = std::make_shared<State>();
     std::weak_ptr<State> weak = state;
+    // Records one signal of the source and hands it to the live subscribers (all of them leave on an end).
+    auto deliver = [weak](auto record, auto send, bool ends) {
+        auto s = weak.lock();
+        if (!s) return;
+        std::lock_guard order(s->delivery);
+        std::vector<Observer<T>> targets;
+        {
+            std::lock_guard lock(s->mutex);
+            record(*s);
+            targets = s->Targets(ends);
+        }
+        for (auto& o : targets) send(o);
+    };
     Subscription upstream = source.Subscribe(Observer<T>{
-        [weak](const T& v) {
-            auto s = weak.lock();
-            if (!s) return;
-            std::lock_guard order(s->delivery);
-            std::vector<Observer<T>> targets;
-            {
-                std::lock_guard lock(s->mutex);
-                s->values.push_back(v);
-                targets = s->Targets(false);
-            }
-            for (auto& o : targets)
-                if (o.onNext) o.onNext(v);
+        [deliver](const T& v) {
+            deliver([&](State& s) { s.values.push_back(v); }, [&](Observer<T>& o) { if (o.onNext) o.onNext(v); }, false);
         },
-        [weak](std::exception_ptr e) {
-            auto s = weak.lock();
-            if (!s) return;
-            std::lock_guard order(s->delivery);
-            std::vector<Observer<T>> targets;
-            {
-                std::lock_guard lock(s->mutex);
-                s->error = e;
-                targets = s->Targets(true);
-            }
-            for (auto& o : targets)
-                if (o.onError) o.onError(e);
+        [deliver](std::exception_ptr e) {
+            deliver([&](State& s) { s.error = e; }, [&](Observer<T>& o) { if (o.onError) o.onError(e); }, true);
         },
-        [weak] {
-            auto s = weak.lock();
-            if (!s) return;
-            std::lock_guard order(s->delivery);
-            std::vector<Observer<T>> targets;
-            {
-                std::lock_guard lock(s->mutex);
-                s->completed = true;
-                targets = s->Targets(true);
-            }
-            for (auto& o : targets)
-                if (o.onCompleted) o.onCompleted();
+        [deliver] {
+            deliver([](State& s) { s.completed = true; }, [](Observer<T>& o) { if (o.onCompleted) o.onCompleted(); }, true);
         }});
     {
         std::lock_guard lock(state->mutex);

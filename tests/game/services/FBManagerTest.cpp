@@ -89,13 +89,7 @@ TEST_F(FBManagerTest, LoginOutcomes) {
 
     // Error: logged, and the login stream ends with the SDK's text.
     std::string error;
-    auto failed = manager->Login().Subscribe([](const auto&) {}, [&](std::exception_ptr e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const FacebookException& f) {
-            error = f.what();
-        }
-    });
+    auto failed = manager->Login().Subscribe([](const auto&) {}, [&](std::exception_ptr e) { error = FacebookError(e); });
     social->answered = social->calls.size() - 1;  // the avatar query stays unanswered
     social->Answer(FakeSocialSdk::Failed("denied"));
     EXPECT_EQ(error, "denied");

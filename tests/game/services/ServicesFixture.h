@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/core/GameManager.h"
+#include "game/services/FacebookEvent.h"
 #include "game/services/GameServices.h"
 #include "sdk/backend/FakeBackend.h"
 #include "sdk/social/FakeSocialSdk.h"
@@ -60,3 +61,13 @@ protected:
     engine::LogCapture log;
     std::vector<nlohmann::json> trace;
 };
+
+// The message of a stream's FacebookException ("<other>" for any other error).
+inline std::string FacebookError(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return dynamic_cast<const FacebookException*>(&x) ? x.what() : "<other>";
+    }
+    return "<other>";
+}

@@ -124,13 +124,7 @@ TEST_F(SocialSandboxTest, CancelledAndFailedLogins) {
 
     sandbox->SetLoginPrompt([](const auto&) { return sdk::social::LoginDecision::ERROR; });
     std::string error;
-    auto failed = manager->Login().Subscribe([](const auto&) {}, [&](std::exception_ptr e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const FacebookException& f) {
-            error = f.what();
-        }
-    });
+    auto failed = manager->Login().Subscribe([](const auto&) {}, [&](std::exception_ptr e) { error = FacebookError(e); });
     Seen();
     EXPECT_NE(error.find("sandbox login error"), std::string::npos) << error;
     EXPECT_EQ(ends, 1);  // the earlier subscriber of the login stream ends too
