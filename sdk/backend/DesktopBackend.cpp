@@ -99,6 +99,8 @@ struct Installed {
     std::mutex mutex;
     std::shared_ptr<BackendSdk> current;
     DesktopBackendOptions options;
+    bool desktop = false;   // `current` is the desktop set made here
+    std::string madeFor;    // the data folder it was made for
 };
 Installed& State() {
     static Installed state;
@@ -118,8 +120,16 @@ std::shared_ptr<BackendSdk> BackendSdk::MakeDesktop(const DesktopBackendOptions&
 
 std::shared_ptr<BackendSdk> BackendSdk::Current() {
     Installed& state = State();
+    std::shared_ptr<BackendSdk> old;  // let go after the lock: its threads finish first
     std::lock_guard lock(state.mutex);
-    if (!state.current) state.current = MakeDesktop(state.options);
+    // The desktop set keeps its files in the data folder: a new folder (a test's own) gets a new set.
+    std::string folder = state.options.dataFolder.empty() ? engine::Application::persistentDataPath() : state.options.dataFolder;
+    if (!state.current || (state.desktop && state.madeFor != folder)) {
+        old = std::move(state.current);
+        state.current = MakeDesktop(state.options);
+        state.desktop = true;
+        state.madeFor = folder;
+    }
     return state.current;
 }
 
@@ -130,6 +140,7 @@ void BackendSdk::Install(std::shared_ptr<BackendSdk> sdk) {
         std::lock_guard lock(state.mutex);
         old = std::move(state.current);
         state.current = std::move(sdk);
+        state.desktop = false;
     }
 }
 

@@ -179,7 +179,7 @@ Task<bool> DesktopRemoteConfig::FetchAndActivateAsync() {
             count = fetched->size();
             active = std::move(*fetched);
             fetched.reset();
-            SaveActive();
+            if (changed) SaveActive();
         }
         engine::Log::Info("Remote configuration: " + std::to_string(count) + " fetched value(s) activated");
         done.SetResult(changed);

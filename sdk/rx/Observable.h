@@ -62,12 +62,18 @@ public:
     }
     void Stop() {
         stopped.store(true);
-        Subscription s;
+        Subscription up, handle;
         {
             std::lock_guard lock(mutex);
-            s = upstream;
+            up = upstream;
+            handle = own;
         }
-        s.Unsubscribe();
+        up.Unsubscribe();
+        handle.Unsubscribe();
+    }
+    void SetOwn(Subscription s) {
+        std::lock_guard lock(mutex);
+        own = s;
     }
     Observer<T> AsObserver() {
         auto self = this->shared_from_this();
@@ -80,10 +86,56 @@ private:
     std::atomic<bool> stopped{false};
     std::mutex mutex;
     Subscription upstream;
+    Subscription own;  // the handle given to the subscriber (it holds this sink only weakly)
 };
 
 template <class F, class T>
 using SelectManyInner = typename std::invoke_result_t<F, const T&>::ValueType;
+
+// What a replaying stream (Replay) keeps of its source.
+template <class T>
+struct ReplayState {
+    std::recursive_mutex delivery;  // replay and live values reach a subscriber one at a time, in order
+    std::mutex mutex;
+    std::vector<T> values;
+    std::exception_ptr error;
+    bool completed = false;
+    uint64_t nextId = 1;
+    std::vector<std::pair<uint64_t, Observer<T>>> live;
+    Subscription upstream;
+
+    // Records one signal of the source and hands it to the live subscribers (all leave on an end).
+    template <class Record, class Send>
+    void Deliver(Record record, Send send, bool ends) {
+        std::lock_guard order(delivery);
+        std::vector<Observer<T>> targets;
+        {
+            std::lock_guard lock(mutex);
+            record(*this);
+            for (auto& [id, o] : live) targets.push_back(o);
+            if (ends) live.clear();
+        }
+        for (auto& o : targets) send(o);
+    }
+    void StopFollowing() {
+        Subscription up;
+        {
+            std::lock_guard lock(mutex);
+            up = upstream;
+        }
+        up.Unsubscribe();
+    }
+};
+
+// Shared by a replaying stream and its live subscriptions: when the last of them goes, the
+// following of the source stops (until then the source holds the state).
+template <class T>
+struct ReplayGuard {
+    std::weak_ptr<ReplayState<T>> state;
+    ~ReplayGuard() {
+        if (auto s = state.lock()) s->StopFollowing();
+    }
+};
 
 }  // namespace detail
 
@@ -97,11 +149,17 @@ public:
 
     explicit Observable(SubscribeFn fn) : subscribeFn(std::move(fn)) {}
 
+    // The handle ends the subscription; it reads as ended once the stream has ended by itself too.
     Subscription Subscribe(Observer<T> observer) const {
         auto sink = std::make_shared<detail::SafeSink<T>>(std::move(observer));
+        std::weak_ptr<detail::SafeSink<T>> weak = sink;
+        Subscription own([weak] {
+            if (auto s = weak.lock()) s->Stop();
+        });
+        sink->SetOwn(own);
         Subscription upstream = subscribeFn(sink->AsObserver());
         sink->SetUpstream(upstream);
-        return Subscription([sink] { sink->Stop(); });
+        return own;
     }
     Subscription Subscribe(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError = {},
                            std::function<void()> onCompleted = {}) const {
@@ -257,58 +315,31 @@ inline Observable<Unit> FromEvent(std::shared_ptr<HandlerList<>> event) {
 
 // Starts following `source` now and gives a stream that first replays to each subscriber what
 // `source` has produced since (values, then its end), then follows it live. For answers that may
-// arrive on another thread before the caller had a chance to subscribe. Following stops once the
-// returned stream is gone and its subscriptions have ended.
+// arrive on another thread before the caller had a chance to subscribe. Following stops when the
+// source ends, or once the returned stream is gone and its subscriptions have ended.
 template <class T>
 Observable<T> Replay(const Observable<T>& source) {
-    struct State {
-        std::recursive_mutex delivery;  // replay and live values reach a subscriber one at a time, in order
-        std::mutex mutex;
-        std::vector<T> values;
-        std::exception_ptr error;
-        bool completed = false;
-        uint64_t nextId = 1;
-        std::vector<std::pair<uint64_t, Observer<T>>> live;
-        Subscription upstream;
-        ~State() { upstream.Unsubscribe(); }
-        std::vector<Observer<T>> Targets(bool clear) {
-            std::vector<Observer<T>> out;
-            for (auto& [id, o] : live) out.push_back(o);
-            if (clear) live.clear();
-            return out;
-        }
-    };
+    using State = detail::ReplayState<T>;
+    using Guard = detail::ReplayGuard<T>;
     auto state = std::make_shared<State>();
-    std::weak_ptr<State> weak = state;
-    // Records one signal of the source and hands it to the live subscribers (all of them leave on an end).
-    auto deliver = [weak](auto record, auto send, bool ends) {
-        auto s = weak.lock();
-        if (!s) return;
-        std::lock_guard order(s->delivery);
-        std::vector<Observer<T>> targets;
-        {
-            std::lock_guard lock(s->mutex);
-            record(*s);
-            targets = s->Targets(ends);
-        }
-        for (auto& o : targets) send(o);
-    };
     Subscription upstream = source.Subscribe(Observer<T>{
-        [deliver](const T& v) {
-            deliver([&](State& s) { s.values.push_back(v); }, [&](Observer<T>& o) { if (o.onNext) o.onNext(v); }, false);
+        [state](const T& v) {
+            state->Deliver([&](State& s) { s.values.push_back(v); }, [&](Observer<T>& o) { if (o.onNext) o.onNext(v); }, false);
         },
-        [deliver](std::exception_ptr e) {
-            deliver([&](State& s) { s.error = e; }, [&](Observer<T>& o) { if (o.onError) o.onError(e); }, true);
+        [state](std::exception_ptr e) {
+            state->Deliver([&](State& s) { s.error = e; }, [&](Observer<T>& o) { if (o.onError) o.onError(e); }, true);
         },
-        [deliver] {
-            deliver([](State& s) { s.completed = true; }, [](Observer<T>& o) { if (o.onCompleted) o.onCompleted(); }, true);
+        [state] {
+            state->Deliver([](State& s) { s.completed = true; }, [](Observer<T>& o) { if (o.onCompleted) o.onCompleted(); }, true);
         }});
     {
         std::lock_guard lock(state->mutex);
         state->upstream = upstream;
     }
     if (state->error || state->completed) upstream.Unsubscribe();
-    return Observable<T>([state](Observer<T> o) {
+    auto guard = std::make_shared<Guard>();
+    guard->state = state;
+    return Observable<T>([state, guard](Observer<T> o) {
         std::lock_guard order(state->delivery);
         std::vector<T> replay;
         std::exception_ptr error;
@@ -328,11 +359,12 @@ Observable<T> Replay(const Observable<T>& source) {
             if (o.onNext) o.onNext(v);
         if (error && o.onError) o.onError(error);
         if (!error && completed && o.onCompleted) o.onCompleted();
-        // A subscription keeps the stream following its source until it ends.
-        return Subscription([state, id] {
-            if (id == 0) return;
-            std::lock_guard lock(state->mutex);
-            std::erase_if(state->live, [id](const auto& entry) { return entry.first == id; });
+        std::weak_ptr<State> weak = state;
+        return Subscription([weak, guard, id] {
+            auto s = weak.lock();
+            if (!s || id == 0) return;
+            std::lock_guard lock(s->mutex);
+            std::erase_if(s->live, [id](const auto& entry) { return entry.first == id; });
         });
     });
 }
