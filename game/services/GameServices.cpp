@@ -16,8 +16,9 @@ HAUL_COMPONENT(GameServices) {}
 using sdk::backend::Task;
 using sdk::backend::Unit;
 
-// What the continuations may touch: atomics, a token behind a lock, and the SDK set. It outlives
-// the component while a continuation holds it; `alive` turns false when the component goes.
+// What the continuations may touch: atomics, a token behind a lock, and the SDK set. The component
+// owns it; a continuation that finishes after the component has gone finds nothing and does nothing
+// (a pending task of the SDK holds its continuation, so holding this strongly would be a cycle).
 struct GameServices::Core : std::enable_shared_from_this<Core> {
     std::atomic<bool> alive{true};
     std::atomic<bool> firebaseInited{false};
@@ -35,8 +36,10 @@ struct GameServices::Core : std::enable_shared_from_this<Core> {
     }
 
     void InitFirebase() {
-        auto self = shared_from_this();
-        Sdk()->app->CheckAndFixDependenciesAsync().ContinueWith([self](const Task<sdk::backend::DependencyStatus>& task) {
+        std::weak_ptr<Core> weak = shared_from_this();
+        Sdk()->app->CheckAndFixDependenciesAsync().ContinueWith([weak](const Task<sdk::backend::DependencyStatus>& task) {
+            auto self = weak.lock();
+            if (!self) return;
             auto status = task.Status() == sdk::backend::TaskStatus::RanToCompletion ? task.Result()
                                                                                     : sdk::backend::DependencyStatus::UnavailableOther;
             if (status == sdk::backend::DependencyStatus::Available) {
@@ -72,9 +75,9 @@ struct GameServices::Core : std::enable_shared_from_this<Core> {
 
     Task<Unit> FetchDataAsync() {
         engine::Log::Info("Fetching data...");
-        auto self = shared_from_this();
-        return Sdk()->remoteConfig->FetchAsync(std::chrono::seconds(0)).ContinueWith([self](const Task<Unit>& task) {
-            self->FetchComplete(task);
+        std::weak_ptr<Core> weak = shared_from_this();
+        return Sdk()->remoteConfig->FetchAsync(std::chrono::seconds(0)).ContinueWith([weak](const Task<Unit>& task) {
+            if (auto self = weak.lock()) self->FetchComplete(task);
         });
     }
 

@@ -1,6 +1,8 @@
 #include "sdk/backend/SourceReader.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <fstream>
 #include <mutex>
@@ -16,7 +18,7 @@ constexpr long kTotalSeconds = 8;
 
 bool IsLink(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
 
-size_t Collect(char* data, size_t size, size_t count, void* user) {
+[[maybe_unused]] size_t Collect(char* data, size_t size, size_t count, void* user) {
     auto* out = static_cast<std::string*>(user);
     size_t n = size * count;
     if (out->size() + n > kMaxReply) return 0;  // ends the transfer with an error
@@ -24,6 +26,13 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no libcurl: links are not read there.
+bool ReadLink(const std::string&, std::string&, std::string& error) {
+    error = "this build reads no http(s) links";
+    return false;
+}
+#else
 bool ReadLink(const std::string& url, std::string& text, std::string& error) {
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -58,6 +67,7 @@ bool ReadLink(const std::string& url, std::string& text, std::string& error) {
     }
     return true;
 }
+#endif
 
 }  // namespace
 

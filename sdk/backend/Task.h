@@ -63,14 +63,15 @@ public:
               class R = std::conditional_t<std::is_void_v<R0>, Unit, R0>>
     Task<R> ContinueWith(F f) const {
         TaskCompletionSource<R> next;
-        Task<T> self = *this;
-        auto run = [self, f, next]() mutable {
+        // The continuation gets the task when it runs (holding it here would keep a task that never
+        // ends alive through its own continuation list).
+        auto run = [f, next](const Task<T>& task) mutable {
             try {
                 if constexpr (std::is_void_v<R0>) {
-                    f(self);
+                    f(task);
                     next.SetResult(Unit{});
                 } else {
-                    next.SetResult(f(self));
+                    next.SetResult(f(task));
                 }
             } catch (...) {
                 next.SetException(std::current_exception());
@@ -82,7 +83,7 @@ public:
             finished = state->status != TaskStatus::Running;
             if (!finished) state->continuations.push_back(run);
         }
-        if (finished) RunInBackground(run);
+        if (finished) RunInBackground([run, self = *this]() mutable { run(self); });
         return next.GetTask();
     }
 
@@ -94,7 +95,7 @@ private:
         TaskStatus status = TaskStatus::Running;
         std::optional<T> result;
         std::exception_ptr error;
-        std::vector<std::function<void()>> continuations;
+        std::vector<std::function<void(const Task<T>&)>> continuations;
     };
     explicit Task(std::shared_ptr<State> s) : state(std::move(s)) {}
     std::shared_ptr<State> state;
@@ -120,7 +121,7 @@ public:
 private:
     template <class Fill>
     bool Finish(TaskStatus status, Fill fill) {
-        std::vector<std::function<void()>> continuations;
+        std::vector<std::function<void(const Task<T>&)>> continuations;
         {
             std::lock_guard lock(state->mutex);
             if (state->status != TaskStatus::Running) return false;
@@ -129,7 +130,8 @@ private:
             continuations.swap(state->continuations);
         }
         state->done.notify_all();
-        for (auto& c : continuations) c();
+        Task<T> task(state);
+        for (auto& c : continuations) c(task);
         return true;
     }
     std::shared_ptr<typename Task<T>::State> state;

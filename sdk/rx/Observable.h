@@ -238,8 +238,12 @@ public:
                     if (s.IsSubscribed()) shared->inner.push_back(s);
                 },
                 shared->out.onError, finishOne});
-            return Subscription([shared, outer] {
+            // The source holds `shared` while it runs; the handle only reaches it, so no cycle keeps it.
+            std::weak_ptr<Shared> weak = shared;
+            return Subscription([weak, outer] {
                 outer.Unsubscribe();
+                auto shared = weak.lock();
+                if (!shared) return;
                 std::vector<Subscription> inner;
                 {
                     std::lock_guard lock(shared->mutex);
