@@ -27,6 +27,7 @@
 #include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
+#include "game/services/ServicesSetup.h"
 
 int main(int argc, char** argv) {
     engine::Application::SetIdentity(GameIdentity::NAME, GameIdentity::FOLDER);
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     GameOptions::levelOverride = cl.level;
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
     engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
+    ConfigureServices({cl.remoteConfig, cl.backendStatus, cl.socialFixture, cl.appLink, cl.socialLogin, cl.headless});
 
     // The backend: a window, or the same input and UI path without one.
     std::unique_ptr<engine::HeadlessSystem> headless;

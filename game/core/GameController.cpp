@@ -290,6 +290,7 @@ void GameController::ShowInterAds(bool checkTime) {
     if (checkTime) {
         float freeTime = gm->FreeTime;
         float interval = static_cast<float>(gm->TimeToShowAds.load());
+        engine::Trace::Emit("ad_interval", {{"free_time", freeTime}, {"interval", interval}, {"show", freeTime > interval}});
         if (freeTime > interval) {
             gm->ShowInterAds("Play enough");
             gm->FreeTime += freeTime - interval;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -40,8 +41,11 @@ const Replay _replays[] = {
     {"skip", {"--level", "3", "--script", _goldenDir + "skip.script.jsonl", "--seconds", "8"}},
 };
 
-// The trace lines as they are compared and stored: no wall-clock time, the run's own folder
-// replaced by a placeholder, fields in the order the game wrote them.
+// The trace lines as they are compared and stored: no wall-clock time (the `wall` field, and
+// calendar times that log lines quote), no lines whose moment depends on a service's thread, the run's own folder replaced by a placeholder, fields in
+// the order the game wrote them.
+const std::regex _calendarTime(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+
 std::vector<std::string> Normalised(const std::string& path, const std::string& runDir) {
     std::vector<std::string> out;
     std::ifstream in(path);
@@ -52,10 +56,12 @@ std::vector<std::string> Normalised(const std::string& path, const std::string& 
             out.push_back("(not JSON) " + line);
             continue;
         }
+        // What outside services report lands when their threads get to it: not pinned here.
+        if (j.value("thread", "") == "worker" || j.value("event", "") == "remote_config") continue;
         j.erase("wall");
         std::string text = j.dump();
         for (size_t at; (at = text.find(runDir)) != std::string::npos;) text.replace(at, runDir.size(), "<run>");
-        out.push_back(text);
+        out.push_back(std::regex_replace(text, _calendarTime, "<time>"));
     }
     return out;
 }
