@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sdk/backend/DependencyStatus.h"
+
 namespace {
 
 template <class T>
@@ -13,6 +15,32 @@ bool ParseNumber(const std::string& text, T& out) {
 }
 
 }  // namespace
+
+// The switches of the outside services: nothing when args[i] is none of them, an empty text when it
+// was read, else the error.
+std::optional<std::string> CommandLine::ParseServicesSwitch(const std::vector<std::string>& args, size_t& i) {
+    const std::string& a = args[i];
+    std::string* target = a == "--remote-config"    ? &remoteConfig
+                          : a == "--social-fixture" ? &socialFixture
+                          : a == "--app-link"       ? &appLink
+                          : a == "--social-login"   ? &socialLogin
+                          : a == "--backend-status" ? &backendStatus
+                                                    : nullptr;
+    if (!target) return std::nullopt;
+    if (i + 1 >= args.size()) return a + " needs a value";
+    const std::string& v = args[++i];
+    auto bad = [&](const char* what) { return a + ": '" + v + "' is not " + what; };
+    if (v.empty()) return bad("a value");
+    if (a == "--remote-config" && v.find("://") != std::string::npos && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        return bad("a file or an http:// or https:// link");
+    if (a == "--social-login" && v != "allow" && v != "cancel" && v != "error") return bad("allow, cancel or error");
+    sdk::backend::DependencyStatus status;
+    if (a == "--backend-status" && !sdk::backend::ParseDependencyStatus(v.c_str(), status))
+        return bad("a dependency status (Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing, "
+                   "UnavailablePermission, UnavailableUpdaterequired, UnavailableUpdating, UnavailableOther)");
+    *target = v;
+    return std::string();
+}
 
 const char* CommandLine::Usage() {
     return R"(Usage: haulstrap [options]
@@ -39,6 +67,13 @@ Options:
   --ads-fill F           fill rate of the sandbox ad network, 0 to 1 (default 1)
   --fps N                frames a second: the window is held to N, a headless run steps 1/N s a frame
                          (default 60 headless); physics keeps its fixed step whatever N is
+  --quality low|medium|high  graphics quality (default: low on software GL, else high)
+  --remote-config SOURCE remote configuration from a JSON file or an http(s) link
+  --social-fixture FILE  what the sandbox social network knows (default assets/social/sandbox.json)
+  --app-link URL         the link the game was opened with
+  --social-login MODE    answer to login prompts: allow, cancel or error (default: ask in a window,
+                         allow headless)
+  --backend-status S     what the backend's dependency check reports (Available, UnavailableMissing, ...)
 )";
 }
 
@@ -117,6 +152,12 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             int n;
             if (!ParseNumber(v, n) || n < 1 || n > 1000) return bad("a frame rate from 1 to 1000");
             fps = n;
+        } else if (a == "--quality") {
+            if (!value(v)) return missing();
+            if (v != "low" && v != "medium" && v != "high") return bad("a quality (low, medium or high)");
+            quality = v;
+        } else if (auto services = ParseServicesSwitch(args, i)) {
+            if (!services->empty()) return services;
         } else {
             return "unknown option '" + a + "' (see --help)";
         }

@@ -12,7 +12,7 @@
 #include "engine/app/Application.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
-#include "engine/render/HeadlessSystem.h"
+#include "engine/platform/HeadlessSystem.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
