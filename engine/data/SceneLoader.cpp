@@ -105,7 +105,7 @@ struct Builder {
         std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "GameObject";
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
-                                      "scale", "components", "children", "template"};
+                                      "scale", "components", "children", "template", "overrides"};
         for (auto& [key, value] : o.items()) {
             if (IsComment(key)) continue;
             bool ok = false;
@@ -122,7 +122,7 @@ struct Builder {
                 return nullptr;
             }
             if (o.contains("components") || o.contains("children")) {
-                Fail(path, "a template instance cannot list components or children");
+                Fail(path, "a template instance cannot list components or children (use \"overrides\")");
                 return nullptr;
             }
             auto t = Template::Load(o["template"].get<std::string>());
@@ -137,6 +137,10 @@ struct Builder {
                 return nullptr;
             }
         } else {
+            if (o.contains("overrides")) {
+                Fail(path, "'overrides' belongs to a template instance");
+                return nullptr;
+            }
             go = scene.CreateObject(name);
             created.push_back(go);
             if (parent) go->transform().SetParent(parent, false);
@@ -172,40 +176,10 @@ struct Builder {
                     return nullptr;
                 }
                 Component* component = go->AddComponent(typeName);
-                for (auto& [key, value] : c.items()) {
-                    if (key == "type" || IsComment(key)) continue;
-                    if (key == "enabled") {
-                        if (!value.is_boolean()) {
-                            Fail(path, "component '" + typeName + "', field 'enabled': expected true or false");
-                            return nullptr;
-                        }
-                        component->SetEnabled(value.get<bool>());
-                        continue;
-                    }
-                    auto field = type->fields.find(key);
-                    if (field == type->fields.end()) {
-                        Fail(path, "component '" + typeName + "': unknown field '" + key + "'");
-                        return nullptr;
-                    }
-                    ctx.error.clear();
-                    // Deferred reference fixups report through the same path.
-                    size_t before = ctx.fixups.size();
-                    if (!field->second(*component, value, ctx)) {
-                        Fail(path, "component '" + typeName + "', field '" + key + "': " + ctx.error);
-                        return nullptr;
-                    }
-                    for (size_t i = before; i < ctx.fixups.size(); ++i) {
-                        auto inner = std::move(ctx.fixups[i]);
-                        std::string where = file + ": object '" + path + "': component '" + typeName + "', field '" + key + "': ";
-                        ctx.fixups[i] = [inner, where](BindContext& c) {
-                            if (inner(c)) return true;
-                            c.error = where + c.error;
-                            return false;
-                        };
-                    }
-                }
+                if (!SetFields(*component, *type, c, path)) return nullptr;
             }
         }
+        if (o.contains("overrides") && !ApplyOverrides(o["overrides"], *go, path)) return nullptr;
         if (o.contains("children")) {
             auto& list = o["children"];
             if (!list.is_array()) {
@@ -216,6 +190,111 @@ struct Builder {
                 if (!Build(child, &go->transform(), path)) return nullptr;
         }
         return go;
+    }
+
+    // Sets the fields of one component entry ({"type": ..., "field": value, ...}) on `component`.
+    bool SetFields(Component& component, const ComponentType& type, const Json& c, const std::string& path) {
+        const std::string& typeName = type.name;
+        for (auto& [key, value] : c.items()) {
+            if (key == "type" || IsComment(key)) continue;
+            if (key == "enabled") {
+                if (!value.is_boolean())
+                    return Fail(path, "component '" + typeName + "', field 'enabled': expected true or false");
+                component.SetEnabled(value.get<bool>());
+                continue;
+            }
+            auto field = type.fields.find(key);
+            if (field == type.fields.end()) return Fail(path, "component '" + typeName + "': unknown field '" + key + "'");
+            ctx.error.clear();
+            // Deferred reference fixups report through the same path.
+            size_t before = ctx.fixups.size();
+            if (!field->second(component, value, ctx))
+                return Fail(path, "component '" + typeName + "', field '" + key + "': " + ctx.error);
+            for (size_t i = before; i < ctx.fixups.size(); ++i) {
+                auto inner = std::move(ctx.fixups[i]);
+                std::string where = file + ": object '" + path + "': component '" + typeName + "', field '" + key + "': ";
+                ctx.fixups[i] = [inner, where](BindContext& b) {
+                    if (inner(b)) return true;
+                    b.error = where + b.error;
+                    return false;
+                };
+            }
+        }
+        return true;
+    }
+
+    // The part of a template instance named by a path of child names ("" is the instance itself).
+    GameObject* FindPart(GameObject& root, const std::string& partPath, const std::string& path) {
+        Transform* at = &root.transform();
+        size_t start = 0;
+        while (!partPath.empty() && start <= partPath.size()) {
+            size_t slash = partPath.find('/', start);
+            std::string name = partPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            Transform* found = nullptr;
+            for (int i = 0; i < at->childCount(); ++i) {
+                Transform* child = at->GetChild(i);
+                if (child->gameObject().name != name) continue;
+                if (found) {
+                    Fail(path, "override '" + partPath + "': two parts are named '" + name + "'");
+                    return nullptr;
+                }
+                found = child;
+            }
+            if (!found) {
+                Fail(path, "override '" + partPath + "': the template has no part '" + name + "'");
+                return nullptr;
+            }
+            at = found;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        return &at->gameObject();
+    }
+
+    // "overrides": {"Part/Child": {"position": ..., "components": {"Type": {fields}}, "children": [...]}}
+    bool ApplyOverrides(const Json& overrides, GameObject& root, const std::string& path) {
+        if (!overrides.is_object()) return Fail(path, "'overrides' must map part paths to changes");
+        for (auto& [partPath, change] : overrides.items()) {
+            if (IsComment(partPath)) continue;
+            std::string where = "override '" + partPath + "'";
+            GameObject* part = FindPart(root, partPath, path);
+            if (!part) return false;
+            if (!change.is_object()) return Fail(path, where + ": expected an object");
+            std::string partName = partPath.empty() ? path : path + "/" + partPath;
+            for (auto& [key, value] : change.items()) {
+                if (IsComment(key)) continue;
+                if (key == "tag" || key == "layer" || key == "active" || key == "position" || key == "rotation" ||
+                    key == "scale" || key == "components" || key == "children")
+                    continue;
+                return Fail(path, where + ": unknown key '" + key + "'");
+            }
+            if (!ReadHeader(change, *part, partName)) return false;
+            if (change.contains("components")) {
+                auto& map = change["components"];
+                if (!map.is_object()) return Fail(path, where + ": 'components' must map component types to fields");
+                for (auto& [typeName, fields] : map.items()) {
+                    if (IsComment(typeName)) continue;
+                    if (!fields.is_object()) return Fail(partName, "component '" + typeName + "': expected an object of fields");
+                    Component* match = nullptr;
+                    for (auto& c : part->Components()) {
+                        if (c->TypeName() != typeName) continue;
+                        if (match) return Fail(partName, "component '" + typeName + "': the part has more than one");
+                        match = c.get();
+                    }
+                    if (!match) return Fail(partName, "component '" + typeName + "': the part has none to override");
+                    const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+                    if (!type) return Fail(partName, "unknown component '" + typeName + "'");
+                    if (!SetFields(*match, *type, fields, partName)) return false;
+                }
+            }
+            if (change.contains("children")) {
+                auto& list = change["children"];
+                if (!list.is_array()) return Fail(path, where + ": 'children' must be an array");
+                for (auto& child : list)
+                    if (!Build(child, &part->transform(), partName)) return false;
+            }
+        }
+        return true;
     }
 
     bool Finish() {
