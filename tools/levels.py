@@ -157,4 +157,13 @@ LEVELS = {
         "solution": [(1, 1), (2, 2)],
         "decoys": [[(1, 1)], [(2, 2)]],
     },
+    12: {
+        "title": "a low crate, a tall one and a bale: the high buckle on the right lets the bale go",
+        "cab": (0.9, 0.55, 0.2),
+        "cargo": [crate(-0.85, 0.6, 0.45, c=RED), crate(-0.15, 0.6, 1.1, c=TEAL), bale(0.75, 0.8, 0.5)],
+        "straps": [L(2.2), R(2.2)],
+        "buckles": [R(1.5), L(1.2), R(3.0)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 3), (2, 2)], [(1, 1)]],
+    },
 }
