@@ -1,6 +1,7 @@
 #include "engine/data/SceneLoader.h"
 
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,15 @@ struct Builder {
     FileBindContext ctx;
     std::vector<GameObject*> created;
     std::string error;
+    // While a template instance is built: the scene's builder, which owns the instance's overrides
+    // (they are applied to each part as it is built, so objects come into being in the same order
+    // as if the whole tree were written out in the scene), and the parts they have reached.
+    Builder* outer = nullptr;
+    const Json* overrides = nullptr;
+    std::string instancePath;
+    std::string rootPath;
+    std::set<std::string> applied;
+    bool failedInOuter = false;
 
     bool Fail(const std::string& path, const std::string& what) {
         error = file + ": object '" + path + "': " + what;
@@ -130,12 +140,32 @@ struct Builder {
                 Fail(path, "template '" + o["template"].get<std::string>() + "' cannot be loaded");
                 return nullptr;
             }
+            const Json* overrides = nullptr;
+            if (o.contains("overrides")) {
+                overrides = &o["overrides"];
+                if (!overrides->is_object()) {
+                    Fail(path, "'overrides' must map part paths to changes");
+                    return nullptr;
+                }
+                for (auto& [partPath, change] : overrides->items())
+                    if (!IsComment(partPath) && !change.is_object()) {
+                        Fail(path, "override '" + partPath + "': expected an object");
+                        return nullptr;
+                    }
+            }
             std::string sub;
-            go = BuildTemplateInto(*t, scene, parent, created, sub);
+            std::set<std::string> applied;
+            go = BuildTemplateInto(*t, scene, parent, created, sub, this, overrides, path, &applied);
             if (!go) {
-                Fail(path, sub);
+                if (!sub.empty()) Fail(path, sub);
                 return nullptr;
             }
+            if (overrides)
+                for (auto& [partPath, change] : overrides->items())
+                    if (!IsComment(partPath) && !applied.count(partPath)) {
+                        if (FindPart(*go, partPath, path)) Fail(path, "override '" + partPath + "' was not applied");
+                        return nullptr;
+                    }
         } else {
             if (o.contains("overrides")) {
                 Fail(path, "'overrides' belongs to a template instance");
@@ -179,7 +209,16 @@ struct Builder {
                 if (!SetFields(*component, *type, c, path)) return nullptr;
             }
         }
-        if (o.contains("overrides") && !ApplyOverrides(o["overrides"], *go, path)) return nullptr;
+        const Json* change = OverrideOf(path);
+        if (change && !applied.insert(RelativePath(path)).second) {
+            outer->Fail(instancePath, "override '" + RelativePath(path) + "': two parts have that path");
+            failedInOuter = true;
+            return nullptr;
+        }
+        if (change && !outer->ApplyChange(*change, *go, RelativePath(path), PartName(path))) {
+            failedInOuter = true;
+            return nullptr;
+        }
         if (o.contains("children")) {
             auto& list = o["children"];
             if (!list.is_array()) {
@@ -189,7 +228,36 @@ struct Builder {
             for (auto& child : list)
                 if (!Build(child, &go->transform(), path)) return nullptr;
         }
+        if (change && change->contains("children")) {
+            auto& list = (*change)["children"];
+            if (!list.is_array()) {
+                outer->Fail(instancePath, "override '" + RelativePath(path) + "': 'children' must be an array");
+                failedInOuter = true;
+                return nullptr;
+            }
+            for (auto& child : list)
+                if (!outer->Build(child, &go->transform(), PartName(path))) {
+                    failedInOuter = true;
+                    return nullptr;
+                }
+        }
         return go;
+    }
+
+    // For a template's builder: a part's path relative to the instance root ("" is the root), the
+    // part's name as the scene file's messages give it, and the override of that part, if any.
+    std::string RelativePath(const std::string& path) const {
+        return path.size() > rootPath.size() ? path.substr(rootPath.size() + 1) : "";
+    }
+    std::string PartName(const std::string& path) const {
+        std::string rel = RelativePath(path);
+        return rel.empty() ? instancePath : instancePath + "/" + rel;
+    }
+    const Json* OverrideOf(const std::string& path) {
+        if (!overrides) return nullptr;
+        if (rootPath.empty()) rootPath = path;  // the first object built is the root
+        auto it = overrides->find(RelativePath(path));
+        return it == overrides->end() ? nullptr : &*it;
     }
 
     // Sets the fields of one component entry ({"type": ..., "field": value, ...}) on `component`.
@@ -251,48 +319,35 @@ struct Builder {
         return &at->gameObject();
     }
 
-    // "overrides": {"Part/Child": {"position": ..., "components": {"Type": {fields}}, "children": [...]}}
-    bool ApplyOverrides(const Json& overrides, GameObject& root, const std::string& path) {
-        if (!overrides.is_object()) return Fail(path, "'overrides' must map part paths to changes");
-        for (auto& [partPath, change] : overrides.items()) {
-            if (IsComment(partPath)) continue;
-            std::string where = "override '" + partPath + "'";
-            GameObject* part = FindPart(root, partPath, path);
-            if (!part) return false;
-            if (!change.is_object()) return Fail(path, where + ": expected an object");
-            std::string partName = partPath.empty() ? path : path + "/" + partPath;
-            for (auto& [key, value] : change.items()) {
-                if (IsComment(key)) continue;
-                if (key == "tag" || key == "layer" || key == "active" || key == "position" || key == "rotation" ||
-                    key == "scale" || key == "components" || key == "children")
-                    continue;
-                return Fail(path, where + ": unknown key '" + key + "'");
+    // One part's override: {"position": ..., "components": {"Type": {fields}}, "children": [...]}
+    // (the children are built by the template's builder once the part's own children exist).
+    bool ApplyChange(const Json& change, GameObject& part, const std::string& partPath, const std::string& partName) {
+        std::string where = "override '" + partPath + "'";
+        std::string path = partName.substr(0, partName.size() - (partPath.empty() ? 0 : partPath.size() + 1));
+        for (auto& [key, value] : change.items()) {
+            if (IsComment(key)) continue;
+            if (key == "tag" || key == "layer" || key == "active" || key == "position" || key == "rotation" ||
+                key == "scale" || key == "components" || key == "children")
+                continue;
+            return Fail(path, where + ": unknown key '" + key + "'");
+        }
+        if (!ReadHeader(change, part, partName)) return false;
+        if (!change.contains("components")) return true;
+        auto& map = change["components"];
+        if (!map.is_object()) return Fail(path, where + ": 'components' must map component types to fields");
+        for (auto& [typeName, fields] : map.items()) {
+            if (IsComment(typeName)) continue;
+            if (!fields.is_object()) return Fail(partName, "component '" + typeName + "': expected an object of fields");
+            Component* match = nullptr;
+            for (auto& c : part.Components()) {
+                if (c->TypeName() != typeName) continue;
+                if (match) return Fail(partName, "component '" + typeName + "': the part has more than one");
+                match = c.get();
             }
-            if (!ReadHeader(change, *part, partName)) return false;
-            if (change.contains("components")) {
-                auto& map = change["components"];
-                if (!map.is_object()) return Fail(path, where + ": 'components' must map component types to fields");
-                for (auto& [typeName, fields] : map.items()) {
-                    if (IsComment(typeName)) continue;
-                    if (!fields.is_object()) return Fail(partName, "component '" + typeName + "': expected an object of fields");
-                    Component* match = nullptr;
-                    for (auto& c : part->Components()) {
-                        if (c->TypeName() != typeName) continue;
-                        if (match) return Fail(partName, "component '" + typeName + "': the part has more than one");
-                        match = c.get();
-                    }
-                    if (!match) return Fail(partName, "component '" + typeName + "': the part has none to override");
-                    const ComponentType* type = ComponentRegistry::Get().Find(typeName);
-                    if (!type) return Fail(partName, "unknown component '" + typeName + "'");
-                    if (!SetFields(*match, *type, fields, partName)) return false;
-                }
-            }
-            if (change.contains("children")) {
-                auto& list = change["children"];
-                if (!list.is_array()) return Fail(path, where + ": 'children' must be an array");
-                for (auto& child : list)
-                    if (!Build(child, &part->transform(), partName)) return false;
-            }
+            if (!match) return Fail(partName, "component '" + typeName + "': the part has none to override");
+            const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+            if (!type) return Fail(partName, "unknown component '" + typeName + "'");
+            if (!SetFields(*match, *type, fields, partName)) return false;
         }
         return true;
     }
@@ -307,30 +362,44 @@ struct Builder {
     }
 
     static GameObject* BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
-                                         std::vector<GameObject*>& created, std::string& error);
+                                         std::vector<GameObject*>& created, std::string& error,
+                                         Builder* outer = nullptr, const Json* overrides = nullptr,
+                                         const std::string& instancePath = "", std::set<std::string>* applied = nullptr);
 };
 
 void Discard(Scene& scene, std::vector<GameObject*>& created) {
-    // Nothing has awoken yet: drop the objects without callbacks.
-    for (auto it = created.rbegin(); it != created.rend(); ++it) {
-        GameObject* go = *it;
+    // Nothing has awoken yet: drop the objects without callbacks. Every object is let go of its
+    // parent before any is dropped, so the list may hold parents and children in any order.
+    for (GameObject* go : created) {
         for (auto& c : go->Components()) std::erase(scene.PendingAwakeList(), c.get());
         go->transform().SetParent(nullptr, false);
-        scene.DiscardObject(go);
     }
+    for (auto it = created.rbegin(); it != created.rend(); ++it) scene.DiscardObject(*it);
     created.clear();
 }
 
 GameObject* Builder::BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
-                                       std::vector<GameObject*>& created, std::string& error) {
+                                       std::vector<GameObject*>& created, std::string& error, Builder* outer,
+                                       const Json* overrides, const std::string& instancePath,
+                                       std::set<std::string>* applied) {
     Builder inner{scene, "template '" + t.name() + "'", {}, {}, {}};
+    inner.outer = outer;
+    inner.overrides = overrides;
+    inner.instancePath = instancePath;
     GameObject* root = inner.Build(t.Root(), parent, "");
     if (!root || !inner.Finish()) {
-        error = inner.error;
-        Discard(scene, inner.created);
+        // A failed override has already said why, in the scene's own terms.
+        error = inner.failedInOuter ? "" : inner.error;
+        if (outer) {
+            // The override's children hang under the template's parts: the scene drops them together.
+            created.insert(created.end(), inner.created.begin(), inner.created.end());
+        } else {
+            Discard(scene, inner.created);
+        }
         return nullptr;
     }
     created.insert(created.end(), inner.created.begin(), inner.created.end());
+    if (applied) *applied = std::move(inner.applied);
     return root;
 }
 
