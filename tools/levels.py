@@ -166,4 +166,13 @@ LEVELS = {
         "solution": [(1, 1), (2, 2)],
         "decoys": [[(1, 3), (2, 2)], [(1, 1)]],
     },
+    13: {
+        "title": "two straps, three buckles, and one strap is all it takes: the low one from the right",
+        "cab": (0.2, 0.62, 0.45),
+        "cargo": [crate(-0.8, 0.6, 0.5, c=GREEN), crate(0.0, 0.7, 0.9, c=PINE), barrel(0.8, 0.6, c=RED)],
+        "straps": [L(2.5), R(1.6)],
+        "buckles": [R(3.3), L(1.3), R(2.2)],
+        "solution": [(2, 2)],
+        "decoys": [[(1, 1)]],
+    },
 }
