@@ -24,7 +24,8 @@ std::map<int, std::function<void()>> _purgers;
 int _nextPurger = 1;
 
 std::string DefaultDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/haulstrap";
+    // A relative XDG_DATA_HOME is invalid and ignored (XDG base directory rules).
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/haulstrap";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/haulstrap";
     return "./haulstrap-data";
 }
