@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(error.rfind("fuzz.json", 0) == 0);
         FUZZ_CHECK(scene.Objects().empty());
     }
-    engine::Engine::Get().Reset();
+    fuzz::ResetEngine();
     return 0;
 }

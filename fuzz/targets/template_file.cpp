@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!t->Instantiate({0, 0, 0}, {1, 0, 0, 0}, &scene)) {
         FUZZ_CHECK(scene.Objects().empty());
     }
-    engine::Engine::Get().Reset();
+    fuzz::ResetEngine();
     return 0;
 }
