@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the scene and template targets: the game's real component registry, project settings
-// and templates, and an empty scene to build into for each input.
+// and templates, and an empty scene to build into for each input. Include it from the one source
+// file of a target: it defines the target's set-up.
 #include "FuzzTarget.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioClipLibrary.h"
@@ -41,3 +42,8 @@ inline engine::Scene& FreshScene() {
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::UseGameAssets();
+    return 0;
+}

@@ -3,11 +3,6 @@
 #include "SceneFuzzing.h"
 #include "engine/data/Template.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::UseGameAssets();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Scene& scene = fuzz::FreshScene();
     std::string error;

@@ -33,7 +33,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 // A game started in the background, its output discarded.
 class RunningGame {
 public:
-    RunningGame(const std::vector<std::string>& args, const std::string& traceFile) : command(args, traceFile, {}) {
+    RunningGame(const std::vector<std::string>& args, const std::string& traceFile, const std::vector<std::string>& env = {})
+        : command(args, traceFile, env) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -92,20 +93,30 @@ bool WaitForTrace(const std::string& traceFile, const std::string& fragment) {
 class QuitTest : public EngineTest {};
 
 TEST_F(QuitTest, TerminateAndInterruptQuitLikeClosingTheWindow) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+    struct Case {
+        int signal;
+        bool window;  // a real window (EGL offscreen, no X server) instead of --headless
+    };
+    for (const Case& c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
+        std::string name = std::string(c.signal == SIGTERM ? "SIGTERM" : "SIGINT") + (c.window ? "-window" : "");
         SCOPED_TRACE(name);
         std::string trace = (tempDir / (name + ".jsonl")).string();
         auto data = tempDir / ("data-" + name);
-        RunningGame game({"--headless", "--data-dir", data.string(), "--seconds", "100000"}, trace);
+        std::vector<std::string> args = {"--data-dir", data.string()};
+        if (!c.window) args.insert(args.end(), {"--headless", "--seconds", "100000"});
+        RunningGame game(args, trace, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"});
         ASSERT_TRUE(game.Started());
-        ASSERT_TRUE(WaitForTrace(trace, R"("state":"Ready")"));
-        game.Signal(signal);
+        if (!WaitForTrace(trace, R"("state":"Ready")")) {
+            if (c.window && ReadAll(trace).find("scene_loaded") == std::string::npos) continue;  // no EGL here
+            FAIL() << "the level never became ready";
+        }
+        game.Signal(c.signal);
         int status = game.Wait();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         std::string lines = ReadAll(trace);
-        EXPECT_NE(lines.find(R"("event":"quit","reason":")" + name + "\""), std::string::npos) << lines.substr(lines.size() - 300);
+        std::string reason = c.signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        EXPECT_NE(lines.find(R"("event":"quit","reason":")" + reason + "\""), std::string::npos) << lines.substr(lines.size() - 300);
         EXPECT_EQ(SavedLevel(data), 1) << "the new record was saved and reads";
     }
 }
