@@ -58,7 +58,10 @@ TEST_F(CommandLineTest, ValuesTheGameCannotUseAreRefused) {
         {{"--screenshot", folder}, "is a folder, not a file"},
     };
     for (auto& c : cases) {
-        auto run = RunGame(c.args);
+        // Bounded, so that a value let through ends the run instead of hanging it.
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--frames", "1", "--data-dir", (tempDir / "d").string()});
+        auto run = RunGame(args);
         EXPECT_EQ(run.exitCode, 2) << c.args[0] << " '" << c.args[1] << "'";
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
@@ -72,6 +75,16 @@ TEST_F(CommandLineTest, ARelativeXdgDataHomeIsIgnored) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(home / ".local/share/haulstrap/prefs.json"));
     EXPECT_FALSE(std::filesystem::exists("relative/data")) << "nothing is written below the working folder";
+}
+
+TEST_F(CommandLineTest, AnUnusableDataFolderLeavesTheGamePlayableWithSavingOff) {
+    std::filesystem::create_symlink("b", tempDir / "a");
+    std::filesystem::create_symlink("a", tempDir / "b");
+    auto run = RunGame({"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", (tempDir / "a" / "data").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    size_t said = run.output.find("will not be saved");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("will not be saved", said + 1), std::string::npos) << "said once: " << run.output;
 }
 
 TEST_F(CommandLineTest, HeadlessRunBootsSceneZeroAndWritesATrace) {
