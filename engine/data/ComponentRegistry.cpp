@@ -191,6 +191,12 @@ bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext&
     return true;
 }
 
+std::string DescribeJson(const Json& j) {
+    if (j.is_array()) return "(an array)";
+    if (j.is_object()) return "(an object)";
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 bool IsJsonInteger(const Json& j, long long& out) {
     if (!j.is_number_integer()) return false;
     // An unsigned number beyond the signed range would wrap round to a negative one.

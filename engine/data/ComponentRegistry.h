@@ -47,6 +47,10 @@ bool ReadValue(const Json& j, glm::vec4& out, BindContext& ctx);
 bool ReadValue(const Json& j, Ref<GameObject>& out, BindContext& ctx);
 bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext& ctx);
 
+// A value for a message: a number, text or literal as written, a container by its kind only (a
+// hostile file may nest one deeper than writing it out could follow).
+std::string DescribeJson(const Json& j);
+
 // Helpers for the reference readers below.
 bool ReadObjectRef(const Json& j, std::string& id, BindContext& ctx);
 bool IsJsonInteger(const Json& j, long long& out);

@@ -113,7 +113,7 @@ struct Builder {
             int layer = -1;
             if (l.is_string()) layer = ProjectSettings::Get().NameToLayer(l.get<std::string>());
             else if (l.is_number_integer()) layer = l.get<int>();
-            if (layer < 0 || layer >= 32) return Fail(path, "field 'layer': unknown layer " + l.dump());
+            if (layer < 0 || layer >= 32) return Fail(path, "field 'layer': unknown layer " + DescribeJson(l));
             go.layer = layer;
         }
         if (o.contains("active")) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -44,6 +45,28 @@ std::string Serialize(const std::map<std::string, std::variant<std::string, int>
     }
     text += "\n}\n";
     return text;
+}
+
+// How deep arrays and objects nest in a JSON text (strings skipped). Writing a value back out
+// recurses once per level, so a file nesting deeper than any preference file would is refused.
+constexpr int MAX_NESTING = 64;
+int Nesting(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 bool WriteAll(int fd, const std::string& text, size_t limit, int& error) {
@@ -106,9 +129,11 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     buffer << in.rdbuf();
     if (in.bad()) return saveOff("'" + path + "' cannot be read: " + Reason(errno));
 
-    auto j = nlohmann::json::parse(buffer.str(), nullptr, false);
+    bool tooDeep = Nesting(buffer.str()) > MAX_NESTING;
+    auto j = tooDeep ? nlohmann::json() : nlohmann::json::parse(buffer.str(), nullptr, false);
     std::string problem;
-    if (j.is_discarded()) problem = "it is not valid JSON";
+    if (tooDeep) problem = "it nests deeper than " + std::to_string(MAX_NESTING) + " levels";
+    else if (j.is_discarded()) problem = "it is not valid JSON";
     else if (!j.is_object()) problem = "it is not a JSON object";
     if (!problem.empty()) {
         std::string reason;

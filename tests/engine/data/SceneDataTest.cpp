@@ -180,6 +180,8 @@ TEST_F(SceneDataTest, AbsurdFilesAreRefusedWithFileObjectAndFieldNamed) {
         {"a whole number that wraps", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
          "test.json: object 'A': component 'Probe', field 'count': number out of range"},
         {"a layer that wraps", R"({"objects": [{"name": "A", "layer": 18446744073709551615}]})", "test.json: object 'A': field 'layer'"},
+        {"a layer nested 100,000 deep", R"({"objects": [{"name": "A", "layer": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+         "test.json: object 'A': field 'layer': unknown layer (an array)"},
     };
     for (auto& c : cases) {
         engine::LogCapture log;

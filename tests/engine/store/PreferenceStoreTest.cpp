@@ -126,6 +126,19 @@ TEST_F(PreferenceStoreTest, AnEntryOfAnotherTypeIsLeftOutAndEverythingElseIsKept
     }
 }
 
+TEST_F(PreferenceStoreTest, AFileNestedDeeperThanAnyPreferenceFileIsSetAsideWhole) {
+    std::filesystem::create_directories(folder());
+    std::string deep = R"({"GameData":"x","Odd":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    std::ofstream(std::filesystem::path(folder()) / "prefs.json") << deep;
+    engine::LogCapture log;
+    store.Open(folder());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "nests deeper than 64 levels"));
+    EXPECT_TRUE(store.CanSave());
+    auto aside = FilesStartingWith(folder(), "prefs.json.bad-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadAll(aside[0]), deep);
+}
+
 TEST_F(PreferenceStoreTest, ANumberIsReadAsTextWhenAskedForText) {
     store.Open(folder());
     store.SetInt("GameData", 5);
