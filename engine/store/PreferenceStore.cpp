@@ -111,6 +111,8 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     if (ec) return saveOff("the data folder '" + folder + "' cannot be created: " + ec.message());
     if (!fs::is_directory(folder, ec))
         return saveOff("the data folder '" + folder + "' cannot be used: " + (ec ? ec.message() : "it is not a folder"));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return saveOff("the data folder '" + folder + "' cannot be written: " + Reason(errno));
 
     std::string tmp = path + ".tmp";
     if (::unlink(tmp.c_str()) == 0)
@@ -160,8 +162,9 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
             }
         }
         leftOut[key] = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        names += (names.empty() ? "'" : ", '") + key + "'";
+        if (leftOut.size() <= 10) names += (names.empty() ? "'" : ", '") + key + "'";
     }
+    if (leftOut.size() > 10) names += " and " + std::to_string(leftOut.size() - 10) + " more";
     if (leftOut.empty()) return;
     std::string reason;
     std::string copy = MoveAside(true, reason);
