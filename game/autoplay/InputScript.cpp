@@ -46,7 +46,10 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
             a.pointer = j["pointer"].get<std::string>();
             if (a.pointer != "down" && a.pointer != "move" && a.pointer != "up") return fail("\"pointer\" is down, move or up");
             double x, y;
-            if (!Number(j, "x", x) || !Number(j, "y", y)) return fail("a pointer action needs \"x\" and \"y\" in pixels");
+            // Far beyond any screen, and within what a float holds.
+            constexpr double MAX_PIXELS = 100000;
+            if (!Number(j, "x", x) || !Number(j, "y", y) || std::abs(x) > MAX_PIXELS || std::abs(y) > MAX_PIXELS)
+                return fail("a pointer action needs \"x\" and \"y\" in pixels (-100000 to 100000)");
             a.at = {static_cast<float>(x), static_cast<float>(y)};
         } else if (j.contains("press")) {
             a.kind = ScriptAction::PRESS;
