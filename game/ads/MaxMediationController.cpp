@@ -75,7 +75,10 @@ void MaxMediationController::Init() {
 
     sdk::MediationSdk& s = Sdk();
     KeepSubscriptions("sdk", {Subscribe(s.OnSdkInitializedEvent, [this](const sdk::SdkConfiguration& c) { OnSdkInitializedEvent(c); })});
-    s.SetUserId(sdk::AttributionSdk::Current()->GetDeviceId());
+    // The attribution SDK is started with its developer key before its device id names the user.
+    std::shared_ptr<sdk::AttributionSdk> attribution = sdk::AttributionSdk::Current();
+    attribution->Start(settings.attributionDevKey);
+    s.SetUserId(attribution->GetDeviceId());
     s.SetSdkKey(settings.sdkKey);
     s.InitializeSdk();
 }
