@@ -164,6 +164,25 @@ TEST_F(MaxMediationControllerTest, ShowBannerLeavesTheToggleStateSoTheFirstToggl
     EXPECT_EQ(mediation->Calls().back().what, "hide_view");
 }
 
+TEST_F(MaxMediationControllerTest, ABannerAskedForBeforeTheSdkIsReadyShowsOnceItIsCreated) {
+    auto viewCalls = [this] {
+        std::vector<std::string> out;
+        for (auto& c : mediation->Calls())
+            if (c.format == AdFormat::BANNER) out.push_back(c.what);
+        return out;
+    };
+    Boot(7, false);
+    EXPECT_TRUE(controller->ShowBanner());
+    mediation->RaiseInitialized();
+    EXPECT_EQ(viewCalls(), (std::vector<std::string>{"show_view", "create", "background", "show_view"}));
+
+    // Hidden before the SDK is ready: created, not shown.
+    mediation->ClearCalls();
+    controller->HideBanner();
+    mediation->RaiseInitialized();
+    EXPECT_EQ(viewCalls(), (std::vector<std::string>{"hide_view", "create", "background"}));
+}
+
 TEST_F(MaxMediationControllerTest, ADestroyedControllerHearsNothingMore) {
     Boot(7);
     engine::Object::Destroy(&controller->gameObject());
