@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "sdk/backend/DependencyStatus.h"
+
 namespace {
 
 template <class T>
@@ -22,6 +24,32 @@ std::optional<std::string> NotAFile(const std::string& option, const std::string
 }
 
 }  // namespace
+
+// The switches of the outside services: nothing when args[i] is none of them, an empty text when it
+// was read, else the error.
+std::optional<std::string> CommandLine::ParseServicesSwitch(const std::vector<std::string>& args, size_t& i) {
+    const std::string& a = args[i];
+    std::string* target = a == "--remote-config"    ? &remoteConfig
+                          : a == "--social-fixture" ? &socialFixture
+                          : a == "--app-link"       ? &appLink
+                          : a == "--social-login"   ? &socialLogin
+                          : a == "--backend-status" ? &backendStatus
+                                                    : nullptr;
+    if (!target) return std::nullopt;
+    if (i + 1 >= args.size()) return a + " needs a value";
+    const std::string& v = args[++i];
+    auto bad = [&](const char* what) { return a + ": '" + v + "' is not " + what; };
+    if (v.empty()) return bad("a value");
+    if (a == "--remote-config" && v.find("://") != std::string::npos && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        return bad("a file or an http:// or https:// link");
+    if (a == "--social-login" && v != "allow" && v != "cancel" && v != "error") return bad("allow, cancel or error");
+    sdk::backend::DependencyStatus status;
+    if (a == "--backend-status" && !sdk::backend::ParseDependencyStatus(v.c_str(), status))
+        return bad("a dependency status (Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing, "
+                   "UnavailablePermission, UnavailableUpdaterequired, UnavailableUpdating, UnavailableOther)");
+    *target = v;
+    return std::string();
+}
 
 const char* CommandLine::Usage() {
     return R"(Usage: haulstrap [options]
@@ -46,6 +74,13 @@ Options:
   --seed N               seed of every random draw
   --online 0|1           network reachability (default 1)
   --ads-fill F           fill rate of the sandbox ad network, 0 to 1 (default 1)
+  --quality low|medium|high  graphics quality (default: low on software GL, else high)
+  --remote-config SOURCE remote configuration from a JSON file or an http(s) link
+  --social-fixture FILE  what the sandbox social network knows (default assets/social/sandbox.json)
+  --app-link URL         the link the game was opened with
+  --social-login MODE    answer to login prompts: allow, cancel or error (default: ask in a window,
+                         allow headless)
+  --backend-status S     what the backend's dependency check reports (Available, UnavailableMissing, ...)
 )";
 }
 
@@ -122,6 +157,12 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             float f;
             if (!ParseNumber(v, f) || !(f >= 0 && f <= 1)) return bad("a fill rate between 0 and 1");  // NaN too
             adsFill = f;
+        } else if (a == "--quality") {
+            if (!value(v)) return missing();
+            if (v != "low" && v != "medium" && v != "high") return bad("a quality (low, medium or high)");
+            quality = v;
+        } else if (auto services = ParseServicesSwitch(args, i)) {
+            if (!services->empty()) return services;
         } else {
             return "unknown option '" + a + "' (see --help)";
         }

@@ -9,7 +9,7 @@
 
 #include "CommandLine.h"
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Log.h"
 #include "engine/app/Random.h"
 #include "engine/app/Time.h"
@@ -21,11 +21,14 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/HeadlessSystem.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/HeadlessSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "game/autoplay/BotPlayer.h"
 #include "game/autoplay/ScriptPlayer.h"
+#include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
+#include "sdk/mediation/SandboxAdNetwork.h"
+#include "game/services/ServicesSetup.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ const char* QuitReason() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::Application::SetIdentity(GameIdentity::NAME, GameIdentity::FOLDER);
     CommandLine cl;
     if (auto error = cl.Parse(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fprintf(stderr, "haulstrap: %s\n", error->c_str());
@@ -89,9 +93,13 @@ int main(int argc, char** argv) {
             *cl.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
     }
     QuitOnSignals();
+    if (cl.adsFill) sdk::SandboxAdNetwork::Settings().fillRate = *cl.adsFill;
+    // Nobody is there to close an advertisement in a headless or automated run.
+    sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty();
     GameOptions::levelOverride = cl.level;
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
     engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
+    ConfigureServices({cl.remoteConfig, cl.backendStatus, cl.socialFixture, cl.appLink, cl.socialLogin, cl.headless});
 
     // The backend: a window, or the same input and UI path without one.
     std::unique_ptr<engine::HeadlessSystem> headless;
@@ -99,7 +107,9 @@ int main(int argc, char** argv) {
     if (cl.headless) {
         headless = std::make_unique<engine::HeadlessSystem>();
     } else {
-        window = std::make_unique<engine::WindowSystem>();
+        engine::WindowOptions windowOptions;
+        if (!cl.quality.empty()) windowOptions.quality = engine::RenderQuality::Parse(cl.quality);
+        window = std::make_unique<engine::WindowSystem>(windowOptions);
         std::string error;
         if (!window->Open(error)) {
             std::fprintf(stderr, "haulstrap: cannot open a window: %s\n(run with --headless to play without one)\n", error.c_str());

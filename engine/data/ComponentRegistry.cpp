@@ -10,7 +10,22 @@
 namespace engine {
 
 ComponentRegistry& ComponentRegistry::Get() {
-    static ComponentRegistry instance;
+    static ComponentRegistry& instance = []() -> ComponentRegistry& {
+        static ComponentRegistry registry;
+        // The scene layer sits below this one and reaches the registry only through these hooks.
+        Component::SetTypeHooks({
+            .typeName = [](const Component& c) -> const std::string* {
+                const ComponentType* type = registry.TypeOf(c);
+                return type ? &type->name : nullptr;
+            },
+            .call = [](Component& c, const std::string& method) { return registry.Call(c, method); },
+            .create = [](const std::string& name) -> std::unique_ptr<Component> {
+                const ComponentType* type = registry.Find(name);
+                return type ? type->create() : nullptr;
+            },
+        });
+        return registry;
+    }();
     return instance;
 }
 

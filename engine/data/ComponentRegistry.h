@@ -217,14 +217,16 @@ private:
 
 #define HAUL_COMPONENT_CONCAT2(a, b) a##b
 #define HAUL_COMPONENT_CONCAT(a, b) HAUL_COMPONENT_CONCAT2(a, b)
-// Registers component type `Type` under its own name; the body fills `t` (a ComponentTypeBuilder).
-#define HAUL_COMPONENT(Type)                                                                     \
-    static void HAUL_COMPONENT_CONCAT(haulRegister_, Type)(::engine::ComponentTypeBuilder<Type> & t); \
-    static const bool HAUL_COMPONENT_CONCAT(haulRegistered_, Type) = [] {                         \
-        ::engine::ComponentTypeBuilder<Type> builder(#Type);                                     \
-        HAUL_COMPONENT_CONCAT(haulRegister_, Type)(builder);                                     \
-        return true;                                                                             \
-    }();                                                                                         \
-    static void HAUL_COMPONENT_CONCAT(haulRegister_, Type)(::engine::ComponentTypeBuilder<Type> & t)
+// Defines the registration of component type `Type` under its own name; the body fills `t` (a
+// ComponentTypeBuilder). Write it at the start of a line of the type's .cpp: the build lists every
+// such line of a module (cmake/ComponentList.cmake) and calls the registrations explicitly, so a
+// type cannot go missing when its module is linked as a static library.
+#define HAUL_COMPONENT(Type)                                                                          \
+    static void HAUL_COMPONENT_CONCAT(haulDescribe_, Type)(::engine::ComponentTypeBuilder<Type> & t); \
+    extern "C" void HAUL_COMPONENT_CONCAT(haulRegisterComponent_, Type)() {                           \
+        ::engine::ComponentTypeBuilder<Type> builder(#Type);                                          \
+        HAUL_COMPONENT_CONCAT(haulDescribe_, Type)(builder);                                          \
+    }                                                                                                 \
+    static void HAUL_COMPONENT_CONCAT(haulDescribe_, Type)(::engine::ComponentTypeBuilder<Type> & t)
 
 }  // namespace engine

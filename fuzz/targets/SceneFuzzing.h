@@ -3,7 +3,7 @@
 // and templates, and an empty scene to build into for each input. Include it from the one source
 // file of a target: it defines the target's set-up.
 #include "FuzzTarget.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ProjectSettings.h"

@@ -2,6 +2,7 @@
 
 #include "engine/app/Log.h"
 #include "engine/scene/GameObject.h"
+#include "game/ads/SandboxAdView.h"
 #include "game/autoplay/LevelSolution.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameController.h"
@@ -22,13 +23,30 @@ PointerGestures::Target FirstClip() {
 
 }  // namespace
 
-BotPlayer::BotPlayer(Mode m) : mode(m) { engine::Engine::Get().AddSystem(this); }
+BotPlayer::BotPlayer(Mode m) : mode(m) {
+    engine::Engine::Get().AddSystem(this);
+    // Like a player, the bot waits while a full-screen advertisement covers the game.
+    gestures.holdWhile = [] {
+        auto* ads = engine::FindObjectOfType<SandboxAdView>();
+        return ads && ads->OverlayShown();
+    };
+}
 BotPlayer::~BotPlayer() { engine::Engine::Get().RemoveSystem(this); }
 
 void BotPlayer::OnEngineReset() {
     gestures.Clear();
     lastState = -1;
     lastLevel = -1;
+    controller = nullptr;
+}
+
+GameController* BotPlayer::Controller() {
+    GameController* gc = controller.Get();
+    if (!gc || gc->IsDestroying() || !gc->enabled() || gc->gameObject().IsDestroying() || !gc->gameObject().activeInHierarchy()) {
+        gc = engine::FindObjectOfType<GameController>();
+        controller = gc;
+    }
+    return gc;
 }
 
 void BotPlayer::PlanStrapping(int level) {
@@ -54,7 +72,7 @@ void BotPlayer::PlanStrapping(int level) {
 }
 
 void BotPlayer::OnFrameStart() {
-    GameController* gc = engine::FindObjectOfType<GameController>();
+    GameController* gc = Controller();
     if (!gc) return;
     int state = static_cast<int>(gc->State());
     int level = gc->GetCurrentLevel();

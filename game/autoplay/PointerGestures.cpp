@@ -41,6 +41,7 @@ void PointerGestures::Pause(float seconds) {
 void PointerGestures::OnFrameStart() {
     // One step of the front gesture per frame; a finished gesture lets the next start next frame.
     if (queue.empty()) return;
+    if (holdWhile && holdWhile()) return;
     if (Step(queue.front())) queue.pop_front();
 }
 

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 // Plays pointer gestures frame by frame through the engine's input injection, the path a real
 // mouse or finger takes: taps and presses, drags from one place to another over a time. Targets are
@@ -33,6 +33,9 @@ public:
     void OnFrameStart() override;
     void OnEngineReset() override { Clear(); }
 
+    // While this returns true no gesture starts or advances (the game is covered, say); a held
+    // pointer stays where it is.
+    std::function<bool()> holdWhile;
     // Called when a target cannot be found (the gesture is dropped).
     std::function<void(const std::string&)> onMissing;
 

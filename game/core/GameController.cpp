@@ -14,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/ads/AdManager.h"
+#include "game/ads/RewardUnavailableNotice.h"
 #include "game/core/Database.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameOptions.h"
@@ -22,7 +23,9 @@
 #include "game/gameplay/CarController.h"
 #include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/GroundBehavior.h"
+#include "game/presentation/AndroidManager.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/PlayerSettings.h"
 #include "game/presentation/UIController.h"
 
 using Corvane::Sdk::Services::Ads::AdManager;
@@ -98,9 +101,10 @@ void GameController::Start() {
 
     engine::Physics::SetGravity(glm::vec3(0, -1, 0) * gravityScale);
 
-    soundOn = true;
-    musicOn = true;
-    vibrationOn = true;
+    soundOn = PlayerSettings::SoundOn();
+    musicOn = PlayerSettings::MusicOn();
+    vibrationOn = PlayerSettings::VibrationOn();
+    ApplySettings();
 
     SetState(LevelState::Loading, currentLevel);
     loadLevel = StartRoutine(LoadRoutine());
@@ -161,6 +165,7 @@ engine::Routine GameController::LoadRoutine() {
     if (cameraFollow) cameraFollow->ResetCam();
     if (draggingSystem) draggingSystem->CanDrag(true);
     if (UI) UI->RenderLobby(currentLevel);
+    if (AudioController* audio = Audio()) audio->PlayMusic();
 
     co_await Yielders::Get(0.2f);
 
@@ -229,10 +234,12 @@ void GameController::EndGame(bool success) {
     AudioController* audio = Audio();
     if (success) {
         if (audio) audio->Play("Success");
+        AndroidManager::LevelWon();
         SetState(LevelState::Won, currentLevel);
         currentLevel = NextLevel(currentLevel);
     } else {
         if (audio) audio->Play("Fail");
+        AndroidManager::LevelLost();
         if (cameraFollow) cameraFollow->StopChasing();
         SetState(LevelState::Lost, currentLevel);
     }
@@ -285,13 +292,15 @@ void GameController::ShowRewardAds() {
     AdManager* ads = AdManager::Instance();
     if (!ads) return;
     engine::Ref<GameController> self(this);
-    ads->ShowAdsReward(
+    RewardAdStatus status = ads->ShowAdsReward(
         [self](int /*amount*/) {
             if (!self) return;
             self->SkipLevel();
             if (GameManager* gm = GameManager::Instance()) gm->FreeTime = 0;
         },
         "Skiplevel", true);
+    // A press that shows nothing says why, instead of doing nothing.
+    RewardUnavailableNotice::Report(status);
 }
 
 void GameController::ShowInterAds(bool checkTime) {
@@ -300,6 +309,7 @@ void GameController::ShowInterAds(bool checkTime) {
     if (checkTime) {
         float freeTime = gm->FreeTime;
         float interval = static_cast<float>(gm->TimeToShowAds.load());
+        engine::Trace::Emit("ad_interval", {{"free_time", freeTime}, {"interval", interval}, {"show", freeTime > interval}});
         if (freeTime > interval) {
             gm->ShowInterAds("Play enough");
             gm->FreeTime += freeTime - interval;
@@ -320,9 +330,12 @@ void GameController::ToggleSetting(bool on) {
 }
 
 void GameController::ToggleSound() {
-    if (AudioController* audio = Audio()) audio->Play("Click");
+    AudioController* audio = Audio();
+    if (audio) audio->Play("Click");
     soundOn = !soundOn;
     if (UI) UI->ToggleSound(soundOn);
+    if (audio) audio->MuteEffects(!soundOn);
+    PlayerSettings::SetSoundOn(soundOn);
 }
 
 void GameController::ToggleMusic() {
@@ -331,10 +344,25 @@ void GameController::ToggleMusic() {
     musicOn = !musicOn;
     if (UI) UI->ToggleMusic(musicOn);
     if (audio) audio->MuteSound(!musicOn);
+    PlayerSettings::SetMusicOn(musicOn);
 }
 
 void GameController::ToggleVibration() {
     if (AudioController* audio = Audio()) audio->Play("Click");
     vibrationOn = !vibrationOn;
     if (UI) UI->ToggleVibration(vibrationOn);
+    PlayerSettings::SetVibrationOn(vibrationOn);
+}
+
+void GameController::ApplySettings() {
+    if (UI) {
+        UI->ToggleSound(soundOn);
+        UI->ToggleMusic(musicOn);
+        UI->ToggleVibration(vibrationOn);
+    }
+    // Everything is audible until a switch says otherwise.
+    if (AudioController* audio = Audio()) {
+        if (!soundOn) audio->MuteEffects(true);
+        if (!musicOn) audio->MuteSound(true);
+    }
 }

@@ -39,6 +39,7 @@ public:
     bool EnableLoadingSystem = false;
 
     int currentLevel = 0;
+    // The settings panel's switches, read at start as the player left them and saved at each change.
     bool soundOn = false;
     bool musicOn = false;
     bool vibrationOn = false;
@@ -85,6 +86,8 @@ private:
     engine::Routine DriveRoutine();
     bool LevelSceneLoaded() const;
     void SetState(LevelState next, int level);
+    // Shows the switches as the player left them and silences what they have off.
+    void ApplySettings();
     static AudioController* Audio();
 
     LevelState state = LevelState::Loading;

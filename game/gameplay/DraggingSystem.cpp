@@ -13,6 +13,7 @@
 #include "game/core/GameController.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
+#include "game/presentation/AndroidManager.h"
 
 HAUL_COMPONENT(DraggingSystem) {
     t.Field("gameController", &DraggingSystem::gameController);
@@ -89,6 +90,7 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
     currentClip = engine::Ref<ClipProperties>(props);
     initPoint = props->anchor->transform().position();
     draggingClip = true;
+    AndroidManager::ClipGrabbed();
     if (!playing) {
         if (gameController) gameController->Playing();
         playing = true;
@@ -114,6 +116,7 @@ void DraggingSystem::Drop(const engine::Ray& ray) {
     if (!buckle || buckle->Occupied()) {
         draggingClip = false;
         currentClip->ResetTransform();
+        AndroidManager::ClipSentBack();
         return;
     }
     engine::Transform& b = buckle->transform();
@@ -122,4 +125,5 @@ void DraggingSystem::Drop(const engine::Ray& ray) {
     clip.SetEulerAngles({0, 0, b.eulerAngles().z + 180});
     draggingClip = false;
     buckle->Occupy(clip);
+    AndroidManager::ClipSnapped();
 }

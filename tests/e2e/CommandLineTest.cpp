@@ -32,6 +32,7 @@ TEST_F(CommandLineTest, BadSwitchesAndValuesExitTwoWithAMessage) {
         {{"--bot", "fast"}, "not a bot mode"},
         {{"--online", "yes"}, "not 0 or 1"},
         {{"--ads-fill", "2"}, "not a fill rate"},
+        {{"--quality", "ultra"}, "not a quality (low, medium or high)"},
         {{"--screenshot-at", "1"}, "--screenshot-at needs --screenshot"},
     };
     for (auto& c : cases) {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "XvfbDisplay.h"
+#include "WindowTest.h"
 #include "engine/app/Screen.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
@@ -86,7 +86,7 @@ bool WaitForState(const std::string& traceFile, int level, const std::string& st
     return false;
 }
 
-class LevelOnePlayTest : public EngineTest {
+class LevelOnePlayTest : public WindowTest {
 protected:
     // Where the first strap's clip and the buckle of level 1's solution appear in the window: the
     // camera sits at the vehicle (at the origin) plus the follow offset of the main scene.
@@ -163,7 +163,6 @@ protected:
 };
 
 TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
-    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
     if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     UseRealAssets();
     ScreenPointsFromSceneData();
@@ -177,10 +176,6 @@ TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
         EXPECT_LT(p.y, 940);
     }
 
-    XvfbDisplay xvfb;
-    std::string error;
-    ASSERT_TRUE(xvfb.Start(error)) << error;
-
     const std::string data = (tempDir / "data").string();
     const std::string trace = (tempDir / "t.jsonl").string();
     const std::string shot = (tempDir / "level1-win.png").string();
@@ -192,7 +187,7 @@ TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
 
     ASSERT_TRUE(WaitForState(trace, 1, "Ready", 30)) << "level 1 did not become ready";
     window = Capture("xdotool search --sync --onlyvisible --name Haulstrap | head -n 1");
-    ASSERT_FALSE(window.empty()) << "no game window on " << xvfb.display();
+    ASSERT_FALSE(window.empty()) << "no game window on " << XvfbDisplay::Shared()->display();
     Pause(300);
 
     // Press on the clip, drag it across the cargo in small steps, let go over the buckle.

@@ -113,7 +113,6 @@ protected:
     }
     void TearDown() override {
         GameOptions::Reset();
-        engine::Application::ResetForTests();
         EngineTest::TearDown();
     }
 

@@ -367,7 +367,8 @@ TEST_F(FlowTest, ButtonsCallTheOperationsByName) {
     EXPECT_TRUE(registry.Call(*controller, "ToggleMusic"));
     EXPECT_FALSE(controller->musicOn);
     EXPECT_FALSE(ui->musicIcon);
-    EXPECT_EQ(Events("sound", "action", "mute").size(), 1u);
+    EXPECT_EQ(Events("sound", "action", "mute").size(), 2u) << "the effects, then everything";
+    EXPECT_EQ(Events("sound", "action", "mute").back()["name"], "all");
     EXPECT_TRUE(registry.Call(*controller, "ToggleMusic"));
     EXPECT_TRUE(controller->musicOn);
     EXPECT_EQ(Events("sound", "action", "unmute").size(), 1u);
