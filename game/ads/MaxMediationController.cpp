@@ -75,10 +75,8 @@ void MaxMediationController::Init() {
 
     sdk::MediationSdk& s = Sdk();
     KeepSubscriptions("sdk", {Subscribe(s.OnSdkInitializedEvent, [this](const sdk::SdkConfiguration& c) { OnSdkInitializedEvent(c); })});
-    // The attribution SDK is started with its developer key before its device id names the user.
-    std::shared_ptr<sdk::AttributionSdk> attribution = sdk::AttributionSdk::Current();
-    attribution->Start(settings.attributionDevKey);
-    s.SetUserId(attribution->GetDeviceId());
+    // The attribution SDK (started by the game services at launch) names the user by its device id.
+    s.SetUserId(sdk::AttributionSdk::Current()->GetDeviceId());
     s.SetSdkKey(settings.sdkKey);
     s.InitializeSdk();
 }

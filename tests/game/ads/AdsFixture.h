@@ -38,7 +38,6 @@ protected:
         s.rewardedAdUnitId = REWARD_UNIT;
         s.rewardedInterstitialAdUnitId = "ENTER_REWARD_INTER_AD_UNIT_ID_HERE";
         s.bannerAdUnitId = BANNER_UNIT;
-        s.attributionDevKey = "test-dev-key";
         AdsSettings::Use(s);
         engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
     }

@@ -13,7 +13,7 @@ class MaxMediationControllerTest : public AdsFixture {};
 TEST_F(MaxMediationControllerTest, StartsTheSdkWithTheAttributionIdAndPreparesTheFlaggedFormats) {
     attribution->deviceId = "device-42";
     Boot(7, false);
-    EXPECT_EQ(attribution->devKey, "test-dev-key") << "the attribution SDK starts with the key of the settings";
+    EXPECT_TRUE(attribution->calls.empty()) << "the game services start the attribution SDK, not the controller";
     EXPECT_EQ(mediation->userId, "device-42");
     EXPECT_EQ(mediation->sdkKey, "test-sdk-key");
     EXPECT_EQ(mediation->initializeCount, 1);
