@@ -13,7 +13,8 @@
 HAUL_COMPONENT(SpringBoneSpawner) {
     t.Field("ropeOffset", &SpringBoneSpawner::ropeOffset);
     t.Field("connector", &SpringBoneSpawner::connector);
-    t.Field("length", &SpringBoneSpawner::length);
+    // A negative length loads and builds no rope (said at Awake); a huge one is refused with the file.
+    t.Field("length", &SpringBoneSpawner::length, -SpringBoneSpawner::MAX_LENGTH, SpringBoneSpawner::MAX_LENGTH);
 }
 
 namespace {

@@ -24,6 +24,7 @@ public:
     engine::Ref<engine::GameObject> pivot;
     std::shared_ptr<const engine::Template> connector;  // scene data
     int length = 0;                                      // scene data: bones - 1
+    static constexpr int MAX_LENGTH = 200;               // far beyond any real strap; longer is refused
     std::vector<glm::vec3> pos;
     std::vector<engine::Ref<engine::GameObject>> bones;  // [0] anchor, then the bones from its side
 
