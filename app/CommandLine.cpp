@@ -74,6 +74,8 @@ Options:
   --seed N               seed of every random draw
   --online 0|1           network reachability (default 1)
   --ads-fill F           fill rate of the sandbox ad network, 0 to 1 (default 1)
+  --fps N                frames a second: the window is held to N, a headless run steps 1/N s a frame
+                         (default 60 headless); physics keeps its fixed step whatever N is
   --quality low|medium|high  graphics quality (default: low on software GL, else high)
   --remote-config SOURCE remote configuration from a JSON file or an http(s) link
   --social-fixture FILE  what the sandbox social network knows (default assets/social/sandbox.json)
@@ -157,6 +159,11 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             float f;
             if (!ParseNumber(v, f) || !(f >= 0 && f <= 1)) return bad("a fill rate between 0 and 1");  // NaN too
             adsFill = f;
+        } else if (a == "--fps") {
+            if (!value(v)) return missing();
+            int n;
+            if (!ParseNumber(v, n) || n < 1 || n > 1000) return bad("a frame rate from 1 to 1000");
+            fps = n;
         } else if (a == "--quality") {
             if (!value(v)) return missing();
             if (v != "low" && v != "medium" && v != "high") return bad("a quality (low, medium or high)");

@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::optional<bool> online;
     std::optional<float> adsFill;
+    std::optional<int> fps;  // frames a second: the window's cap, or the fixed frame time headless
     std::string quality;  // "", "low", "medium" or "high" (unset: chosen from the GL renderer)
     // Outside services.
     std::string remoteConfig;   // --remote-config: file or http(s) link

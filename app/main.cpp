@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     engine::Engine::RunLimits limits;
     if (cl.seconds) limits.seconds = *cl.seconds;
     if (cl.frames) limits.frames = *cl.frames;
-    if (cl.headless) limits.frameSeconds = 1.0f / 60.0f;
+    if (cl.headless) limits.frameSeconds = 1.0f / static_cast<float>(cl.fps.value_or(60));
+    else if (cl.fps) engine::Application::targetFrameRate = *cl.fps;
     bool screenshotTaken = false;
     auto takeScreenshot = [&] {
         screenshotTaken = true;

@@ -2,8 +2,10 @@
 """Plays every level headless and reports the outcome of the intended solution (--bot strap), of
 no strapping (--bot idle) and of every decoy plan the level lists (a scripted drag per step).
 
-Usage: python3 tools/check_levels.py BUILD_DIR [LEVEL ...]
-Expected: strap Won, idle Lost, every decoy Lost.
+Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [LEVEL ...]
+    --fps N    frames a second (headless: a fixed frame time of 1/N s; with --window: the cap)
+    --window   play in a real window (offscreen through SDL, real time) instead of headless
+Expected: strap Won, idle Lost, every decoy Lost, at any frame rate.
 """
 import json
 import os
@@ -21,10 +23,21 @@ def outcome(trace, level):
     return ends[0] if ends else "none"
 
 
+OPTIONS = {"fps": None, "window": False}
+
+
 def run(exe, level, mode, plan=None):
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
-    args = [exe, "--headless", "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
+    args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
+    env = dict(os.environ)
+    if OPTIONS["window"]:
+        env["SDL_VIDEODRIVER"] = "offscreen"
+        env["ALSOFT_DRIVERS"] = "null"
+    else:
+        args.append("--headless")
+    if OPTIONS["fps"]:
+        args += ["--fps", str(OPTIONS["fps"])]
     if plan is None:
         args += ["--bot", mode]
     else:
@@ -36,13 +49,26 @@ def run(exe, level, mode, plan=None):
                 t += 1.0
             f.write(json.dumps({"t": t + 0.3, "press": "startButton"}) + "\n")
         args += ["--script", script]
-    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
     return outcome(trace, level)
 
 
 def main():
     exe = os.path.join(sys.argv[1], "haulstrap")
-    levels = [int(a) for a in sys.argv[2:]] or list(range(1, 11))
+    rest = sys.argv[2:]
+    workers = 8
+    levels = []
+    while rest:
+        a = rest.pop(0)
+        if a == "--fps":
+            OPTIONS["fps"] = int(rest.pop(0))
+        elif a == "--window":
+            OPTIONS["window"] = True
+        elif a == "--jobs":
+            workers = int(rest.pop(0))
+        else:
+            levels.append(int(a))
+    levels = levels or list(range(1, 11))
     jobs = []
     for n in levels:
         scene = json.load(open(os.path.join(ROOT, "assets", "scenes", "level%02d.json" % n)))
@@ -50,7 +76,7 @@ def main():
         jobs.append((n, "idle", None))
         for i, plan in enumerate(scene.get("decoys", [])):
             jobs.append((n, "decoy%d" % (i + 1), plan))
-    with ThreadPoolExecutor(8) as pool:
+    with ThreadPoolExecutor(workers) as pool:
         results = list(pool.map(lambda j: (j, run(exe, *j)), jobs))
     bad = 0
     for (n, mode, _), result in results:

@@ -58,11 +58,15 @@ void BotPlayer::PlanStrapping(int level) {
         if (!solution) engine::Log::Warning("Bot: level " + std::to_string(level) + " has no solution to follow (" + error + ")");
         if (solution)
             for (auto& step : solution->steps) {
-                gestures.Drag(Named(step.clip), Named(step.buckle), 0.6f, step.clip + " to " + step.buckle);
+                std::string buckle = step.buckle;
+                gestures.Drag(Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, 0.9f,
+                              step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
                 gestures.Pause(0.3f);
                 strapped = true;
             }
     }
+    // Let the ropes settle on the load before the start (a player takes as long to reach the button).
+    if (strapped) gestures.Pause(1.0f);
     if (!strapped) {
         // Grab a clip and let it go where it lies: that arms the level without strapping anything.
         gestures.Press(FirstClip(), "a clip");

@@ -32,10 +32,16 @@ public:
     // rigidly). With none: the bones (not the anchor) become free top-level bodies again.
     void SetKinematicSpringBone(engine::Transform* parent);
 
+    // How far the pivot can be from the anchor with the rope drawn straight: the joint links of the
+    // chain laid end to end in the strap's plane.
+    float Reach() const;
+
     void Awake() override;
     void FixedUpdate() override;
     void OnDestroy() override;
 
 private:
+    // A "rope" trace line with every bone's position.
+    void TraceShape() const;
     void RefreshPoints();
 };

@@ -318,7 +318,9 @@ void CheckLevel(const std::string& bot, const Expected& expected) {
 }
 
 TEST(LevelSoundRecording, StrappedLevelIsHeardAsTraced) {
-    CheckLevel("strap", {{"Music", "Click", "CarStart", "BuckleUp", "CarGo", "Success"}, {"CarIdle"}, {"CarStart", "CarGo"}});
+    // The bot lets the ropes settle before it presses start: the idle loop is due by then (the idle
+    // run below checks the one cancelled before it is due).
+    CheckLevel("strap", {{"Music", "Click", "CarStart", "CarIdle", "BuckleUp", "CarGo", "Success"}, {}, {"CarIdle", "CarGo"}});
 }
 
 TEST(LevelSoundRecording, UnstrappedLevelIsHeardAsTraced) {
