@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "sdk/backend/DependencyStatus.h"
 
@@ -12,6 +13,14 @@ bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// Why `text` cannot name a file to read or write, or nothing when it can.
+std::optional<std::string> NotAFile(const std::string& option, const std::string& text) {
+    if (text.empty()) return option + " needs a file name, not an empty value";
+    std::error_code ec;
+    if (std::filesystem::is_directory(text, ec)) return option + ": '" + text + "' is a folder, not a file";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -117,6 +126,7 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             levelsPlayed = n;
         } else if (a == "--script") {
             if (!value(v)) return missing();
+            if (auto why = NotAFile(a, v)) return why;
             scriptFile = v;
         } else if (a == "--bot") {
             if (!value(v)) return missing();
@@ -124,9 +134,11 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             bot = v;
         } else if (a == "--trace") {
             if (!value(v)) return missing();
+            if (auto why = NotAFile(a, v)) return why;
             traceFile = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return missing();
+            if (auto why = NotAFile(a, v)) return why;
             screenshotFile = v;
         } else if (a == "--screenshot-at") {
             if (!value(v)) return missing();
@@ -145,7 +157,7 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
         } else if (a == "--ads-fill") {
             if (!value(v)) return missing();
             float f;
-            if (!ParseNumber(v, f) || f < 0 || f > 1) return bad("a fill rate between 0 and 1");
+            if (!ParseNumber(v, f) || !(f >= 0 && f <= 1)) return bad("a fill rate between 0 and 1");  // NaN too
             adsFill = f;
         } else if (a == "--fps") {
             if (!value(v)) return missing();

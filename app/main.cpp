@@ -1,4 +1,5 @@
 // haulstrap: command line, backend choice, boot of scene 0.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,35 @@
 #include "game/core/GameOptions.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
 #include "game/services/ServicesSetup.h"
+
+namespace {
+
+// SIGTERM and SIGINT end the game the way closing the window does: the main loop stops after its
+// frame, every component gets OnApplicationQuit and the preferences are written. A second signal
+// (SA_RESETHAND) ends the process at once.
+volatile std::sig_atomic_t _quitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) {
+    _quitSignal = signal;
+    engine::Application::Quit();  // an atomic store: safe in a signal handler
+}
+
+void QuitOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+const char* QuitReason() {
+    if (_quitSignal == SIGTERM) return "SIGTERM";
+    if (_quitSignal == SIGINT) return "SIGINT";
+    return engine::Application::IsQuitRequested() ? "requested" : "limit";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::Application::SetIdentity(GameIdentity::NAME, GameIdentity::FOLDER);
@@ -62,6 +92,7 @@ int main(int argc, char** argv) {
         engine::Application::internetReachability =
             *cl.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
     }
+    QuitOnSignals();
     if (cl.adsFill) sdk::SandboxAdNetwork::Settings().fillRate = *cl.adsFill;
     // Nobody is there to close an advertisement in a headless or automated run.
     sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty();
@@ -127,6 +158,8 @@ int main(int argc, char** argv) {
     if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
     engine::Engine::Get().Shutdown();
     engine::Engine::Get().RemoveSystem(backend);
+    engine::PreferenceStore::Get().SaveIfChanged();
+    engine::Trace::Emit("quit", {{"reason", QuitReason()}});
     engine::Trace::Close();
     return 0;
 }

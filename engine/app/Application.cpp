@@ -31,7 +31,8 @@ std::map<int, std::function<void()>>& Purgers() {
 }
 
 std::string DefaultDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + _folderName;
+    // A relative XDG_DATA_HOME is invalid and ignored (XDG base directory rules).
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/" + _folderName;
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + _folderName;
     return "./" + _folderName + "-data";
 }

@@ -1,5 +1,7 @@
 #include "engine/data/SceneLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -43,9 +45,24 @@ std::string SyntaxError(const std::string& text) {
 
 bool IsComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
 
+// Limits far beyond any real scene, so that a broken or hostile file is refused instead of
+// exhausting the stack, the memory or the patience of the player.
+constexpr int MAX_DEPTH = 100;                 // nesting of children and templates, from a root
+constexpr size_t MAX_OBJECTS = 100000;         // objects one file (with its templates) may create
+constexpr float MAX_POSITION = 100000.0f;      // metres from the parent, on each axis
+constexpr float MAX_SCALE = 10000.0f;          // on each axis
+
+// What one build shares with the builds of the templates it instances.
+struct BuildLimits {
+    size_t objects = 0;
+    std::vector<std::string> templates;  // the chain of templates being instanced, outermost first
+};
+
 struct Builder {
     Scene& scene;
     std::string file;
+    BuildLimits& limits;
+    int baseDepth = 0;  // depth of this file's root inside the file that instances it
     FileBindContext ctx;
     std::vector<GameObject*> created;
     std::string error;
@@ -64,18 +81,27 @@ struct Builder {
         return false;
     }
 
+    bool ReadVector(const Json& o, const char* field, float limit, glm::vec3& v, const std::string& path) {
+        if (!ReadValue(o[field], v, ctx)) return Fail(path, std::string("field '") + field + "': " + ctx.error);
+        for (int i = 0; i < 3; ++i)
+            if (!(std::abs(v[i]) <= limit))
+                return Fail(path, std::string("field '") + field + "': " + std::to_string(v[i]) + " is beyond " +
+                                      std::to_string(static_cast<int>(limit)));
+        return true;
+    }
+
     bool ReadPlacement(const Json& o, GameObject& go, const std::string& path) {
         glm::vec3 v;
         if (o.contains("position")) {
-            if (!ReadValue(o["position"], v, ctx)) return Fail(path, "field 'position': " + ctx.error);
+            if (!ReadVector(o, "position", MAX_POSITION, v, path)) return false;
             go.transform().SetLocalPosition(v);
         }
         if (o.contains("rotation")) {
-            if (!ReadValue(o["rotation"], v, ctx)) return Fail(path, "field 'rotation': " + ctx.error);
+            if (!ReadVector(o, "rotation", FLOAT_FIELD_LIMIT, v, path)) return false;
             go.transform().SetLocalEulerAngles(v);
         }
         if (o.contains("scale")) {
-            if (!ReadValue(o["scale"], v, ctx)) return Fail(path, "field 'scale': " + ctx.error);
+            if (!ReadVector(o, "scale", MAX_SCALE, v, path)) return false;
             go.transform().SetLocalScale(v);
         }
         return true;
@@ -97,7 +123,7 @@ struct Builder {
             int layer = -1;
             if (l.is_string()) layer = ProjectSettings::Get().NameToLayer(l.get<std::string>());
             else if (l.is_number_integer()) layer = l.get<int>();
-            if (layer < 0 || layer >= 32) return Fail(path, "field 'layer': unknown layer " + l.dump());
+            if (layer < 0 || layer >= 32) return Fail(path, "field 'layer': unknown layer " + DescribeJson(l));
             go.layer = layer;
         }
         if (o.contains("active")) {
@@ -107,13 +133,21 @@ struct Builder {
         return ReadPlacement(o, go, path);
     }
 
-    GameObject* Build(const Json& o, Transform* parent, const std::string& parentPath) {
+    GameObject* Build(const Json& o, Transform* parent, const std::string& parentPath, int depth = 0) {
         if (!o.is_object()) {
             Fail(parentPath.empty() ? "?" : parentPath + "/?", "an object entry must be a JSON object");
             return nullptr;
         }
         std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "GameObject";
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        if (baseDepth + depth >= MAX_DEPTH) {
+            Fail(path, "objects nested more than " + std::to_string(MAX_DEPTH) + " deep");
+            return nullptr;
+        }
+        if (++limits.objects > MAX_OBJECTS) {
+            Fail(path, "more than " + std::to_string(MAX_OBJECTS) + " objects");
+            return nullptr;
+        }
         static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                       "scale", "components", "children", "template", "overrides"};
         for (auto& [key, value] : o.items()) {
@@ -135,9 +169,17 @@ struct Builder {
                 Fail(path, "a template instance cannot list components or children (use \"overrides\")");
                 return nullptr;
             }
-            auto t = Template::Load(o["template"].get<std::string>());
+            std::string templateName = o["template"].get<std::string>();
+            auto& chain = limits.templates;
+            if (std::find(chain.begin(), chain.end(), templateName) != chain.end()) {
+                std::string cycle;
+                for (auto& n : chain) cycle += n + " -> ";
+                Fail(path, "field 'template': template '" + templateName + "' includes itself (" + cycle + templateName + ")");
+                return nullptr;
+            }
+            auto t = Template::Load(templateName);
             if (!t) {
-                Fail(path, "template '" + o["template"].get<std::string>() + "' cannot be loaded");
+                Fail(path, "template '" + templateName + "' cannot be loaded");
                 return nullptr;
             }
             const Json* overrides = nullptr;
@@ -155,7 +197,7 @@ struct Builder {
             }
             std::string sub;
             std::set<std::string> applied;
-            go = BuildTemplateInto(*t, scene, parent, created, sub, this, overrides, path, &applied);
+            go = BuildTemplateInto(*t, scene, parent, created, sub, limits, baseDepth + depth, this, overrides, path, &applied);
             if (!go) {
                 if (!sub.empty()) Fail(path, sub);
                 return nullptr;
@@ -226,7 +268,7 @@ struct Builder {
                 return nullptr;
             }
             for (auto& child : list)
-                if (!Build(child, &go->transform(), path)) return nullptr;
+                if (!Build(child, &go->transform(), path, depth + 1)) return nullptr;
         }
         if (change && change->contains("children")) {
             auto& list = (*change)["children"];
@@ -363,8 +405,9 @@ struct Builder {
 
     static GameObject* BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
                                          std::vector<GameObject*>& created, std::string& error,
-                                         Builder* outer = nullptr, const Json* overrides = nullptr,
-                                         const std::string& instancePath = "", std::set<std::string>* applied = nullptr);
+                                         BuildLimits& limits, int depth, Builder* outer = nullptr,
+                                         const Json* overrides = nullptr, const std::string& instancePath = "",
+                                         std::set<std::string>* applied = nullptr);
 };
 
 void Discard(Scene& scene, std::vector<GameObject*>& created) {
@@ -379,14 +422,16 @@ void Discard(Scene& scene, std::vector<GameObject*>& created) {
 }
 
 GameObject* Builder::BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
-                                       std::vector<GameObject*>& created, std::string& error, Builder* outer,
-                                       const Json* overrides, const std::string& instancePath,
-                                       std::set<std::string>* applied) {
-    Builder inner{scene, "template '" + t.name() + "'", {}, {}, {}};
+                                       std::vector<GameObject*>& created, std::string& error,
+                                       BuildLimits& limits, int depth, Builder* outer, const Json* overrides,
+                                       const std::string& instancePath, std::set<std::string>* applied) {
+    Builder inner{scene, "template '" + t.name() + "'", limits, depth, {}, {}, {}};
     inner.outer = outer;
     inner.overrides = overrides;
     inner.instancePath = instancePath;
+    limits.templates.push_back(t.name());
     GameObject* root = inner.Build(t.Root(), parent, "");
+    limits.templates.pop_back();
     if (!root || !inner.Finish()) {
         // A failed override has already said why, in the scene's own terms.
         error = inner.failedInOuter ? "" : inner.error;
@@ -416,7 +461,8 @@ bool SceneLoader::BuildObjects(const Json& objectsJson, Scene& scene, const std:
         return false;
     }
     scene.BeginBuild();
-    Builder b{scene, fileName, {}, {}, {}};
+    BuildLimits limits;
+    Builder b{scene, fileName, limits, 0, {}, {}, {}};
     bool ok = true;
     for (auto& o : objectsJson)
         if (!b.Build(o, nullptr, "")) {
@@ -522,7 +568,8 @@ bool SceneLoader::Install(const std::string& buildListPath) {
 
 GameObject* BuildTemplateInstance(const Template& t, Scene& scene, Transform* parent, std::string& error) {
     std::vector<GameObject*> created;
-    return Builder::BuildTemplateInto(t, scene, parent, created, error);
+    BuildLimits limits;
+    return Builder::BuildTemplateInto(t, scene, parent, created, error, limits, 0);
 }
 
 }  // namespace engine

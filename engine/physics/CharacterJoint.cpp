@@ -98,8 +98,9 @@ struct CharacterJointFields {
                                    std::pair{"highTwistLimit", &CharacterJoint::highTwist},
                                    std::pair{"swing1Limit", &CharacterJoint::swing1},
                                    std::pair{"swing2Limit", &CharacterJoint::swing2}}) {
-            t.FieldWith(name, [field](CharacterJoint& j, const Json& json, BindContext& ctx) {
-                if (!ReadValue(json, j.*field, ctx)) return false;
+            auto member = field;  // clang 14 cannot capture a structured binding
+            t.FieldWith(name, [member](CharacterJoint& j, const Json& json, BindContext& ctx) {
+                if (!ReadValue(json, j.*member, ctx)) return false;
                 j.Changed();
                 return true;
             });

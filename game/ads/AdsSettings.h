@@ -3,8 +3,8 @@
 #include <string>
 
 // The advertising and attribution settings of the build (assets/settings/ads.json): the mediation
-// SDK key, the unit identifiers and the attribution developer key. They are settings, not code,
-// and no message ever quotes one of them.
+// SDK key, the unit identifiers and the attribution developer key (the game services start the
+// attribution SDK with it). They are settings, not code, and no message ever quotes one of them.
 struct AdsSettings {
     static constexpr const char* FILE = "settings/ads.json";
 

@@ -75,6 +75,7 @@ void MaxMediationController::Init() {
 
     sdk::MediationSdk& s = Sdk();
     KeepSubscriptions("sdk", {Subscribe(s.OnSdkInitializedEvent, [this](const sdk::SdkConfiguration& c) { OnSdkInitializedEvent(c); })});
+    // The attribution SDK (started by the game services at launch) names the user by its device id.
     s.SetUserId(sdk::AttributionSdk::Current()->GetDeviceId());
     s.SetSdkKey(settings.sdkKey);
     s.InitializeSdk();
@@ -265,14 +266,20 @@ void MaxMediationController::OnRewardedInterstitialAdReceivedRewardEvent(const s
 void MaxMediationController::InitializeBannerAds() {
     Sdk().CreateBanner(BannerAdUnitId, sdk::AdViewPosition::BOTTOM_CENTER);
     Sdk().SetBannerBackgroundColor(BannerAdUnitId, sdk::AdColor{0, 0, 0, 1});
+    // A show asked for while the SDK was still starting found no banner to show; it is kept.
+    if (bannerWanted) Sdk().ShowBanner(BannerAdUnitId);
 }
 
 bool MaxMediationController::ShowBanner() {
+    bannerWanted = true;
     Sdk().ShowBanner(BannerAdUnitId);
     return true;
 }
 
-void MaxMediationController::HideBanner() { Sdk().HideBanner(BannerAdUnitId); }
+void MaxMediationController::HideBanner() {
+    bannerWanted = false;
+    Sdk().HideBanner(BannerAdUnitId);
+}
 
 void MaxMediationController::ToggleBannerVisibility() {
     if (isBannerShowing)

@@ -95,6 +95,8 @@ private:
     void RetryLater(int& attempt, const char* loadMethod, sdk::AdFormat format);
     void PayReward();
 
+    // The banner was asked for (ShowBanner) and not hidden since; the banner created later shows.
+    bool bannerWanted = false;
     std::shared_ptr<sdk::MediationSdk> mediation;
     std::map<std::string, std::vector<std::function<void()>>> subscriptions;
 };

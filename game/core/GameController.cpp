@@ -125,9 +125,31 @@ bool GameController::LevelSceneLoaded() const {
 }
 
 engine::Routine GameController::LoadRoutine() {
-    engine::SceneManager::Get().LoadScene(SceneOfLevel(currentLevel), engine::LoadSceneMode::Additive);
-    while (!LevelSceneLoaded()) co_await Yielders::Get(0.1f);
+    // A level whose scene does not load is passed over for the next one, so a broken or missing
+    // level never leaves the player on the loading screen; each level scene is tried at most once.
+    constexpr int LEVEL_SCENES = 41;
+    for (int attempt = 1;; ++attempt) {
+        auto load = engine::SceneManager::Get().LoadSceneAsync(SceneOfLevel(currentLevel), engine::LoadSceneMode::Additive);
+        while (!LevelSceneLoaded() && !load->isDone()) co_await Yielders::Get(0.1f);
+        if (LevelSceneLoaded()) break;
+        std::string broken = "Level " + std::to_string(currentLevel) + " (scene " + std::to_string(SceneOfLevel(currentLevel)) + ")";
+        if (attempt >= LEVEL_SCENES) {
+            engine::Log::Error(broken + " could not be loaded, nor any level before it; quitting");
+            engine::Application::Quit();
+            co_return;
+        }
+        currentLevel = NextLevel(currentLevel);
+        engine::Log::Error(broken + " could not be loaded; going on to level " + std::to_string(currentLevel));
+        SetState(LevelState::Loading, currentLevel);
+    }
     unloading.reset();
+    if (saveWhenLoaded) {
+        saveWhenLoaded = false;
+        if (GameManager* gm = GameManager::Instance()) {
+            gm->Data.Level = currentLevel;
+            Database::SaveData();
+        }
+    }
 
     if (currentLevel == 1 && UI) UI->EnableTutorial();
 
@@ -247,10 +269,7 @@ void GameController::QuitGame() {
         audio->Stop("Fail");
         audio->Stop("CarIdle");
     }
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->Data.Level = currentLevel;
-        Database::SaveData();
-    }
+    saveWhenLoaded = true;  // written by the load routine once the level has loaded
     SetState(LevelState::Loading, currentLevel);
     loadLevel = StartRoutine(LoadRoutine());
 }

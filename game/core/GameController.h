@@ -91,6 +91,9 @@ private:
     static AudioController* Audio();
 
     LevelState state = LevelState::Loading;
+    // Set when the player leaves a level: the level reached is saved once its scene has loaded, so
+    // the record never names a level that does not load.
+    bool saveWhenLoaded = false;
     // The unload of the previous level scene, so a reload of the same scene waits for the new copy.
     std::shared_ptr<engine::AsyncOperation> unloading;
 };

@@ -8,8 +8,10 @@
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "game/ads/AdsSettings.h"
 #include "game/core/GameManager.h"
 #include "game/services/ServicesSettings.h"
+#include "sdk/attribution/AttributionSdk.h"
 
 HAUL_COMPONENT(GameServices) {}
 
@@ -157,9 +159,11 @@ void GameServices::Start() {
         fbManager = std::make_shared<FBManager>(sdk::social::ISocialSdk::Current(), ServicesSettings::Get().social);
         fbManager->FirstInit();
     }
-    services->attribution->SetIsDebug(false);
-    services->attribution->InitSDK(ServicesSettings::Get().attributionDevKey, "", nullptr);
-    services->attribution->StartSDK();
+    // The one start of the attribution SDK; the mediation controller only reads its device id and sends events.
+    std::shared_ptr<sdk::AttributionSdk> attribution = sdk::AttributionSdk::Current();
+    attribution->SetIsDebug(false);
+    attribution->InitSDK(AdsSettings::Get().attributionDevKey, "", nullptr);
+    attribution->StartSDK();
 }
 
 void GameServices::OnDestroy() {

@@ -21,7 +21,6 @@ ServicesSettings ServicesSettings::Parse(const std::string& text, std::string& e
         if (j[key].is_string()) out = j[key].get<std::string>();
         else if (error.empty()) error = std::string("\"") + key + "\" is not a text";
     };
-    read("attributionDevKey", s.attributionDevKey);
     read("shareTitle", s.social.shareTitle);
     read("shareLink", s.social.shareLink);
     read("sharePicture", s.social.sharePicture);

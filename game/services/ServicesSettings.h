@@ -3,10 +3,9 @@
 
 #include "game/services/FBManager.h"
 
-// Build settings of the outside services, read from assets/config/services.json. The keys in it are
-// secrets of the build: nothing writes them to the log or the trace.
+// Build settings of the outside services, read from assets/config/services.json (the attribution
+// developer key is with the other keys in the ad settings, game/ads/AdsSettings.h).
 struct ServicesSettings {
-    std::string attributionDevKey;
     FBSettings social;
 
     // The settings file, read once; missing or unreadable: empty values and a warning.

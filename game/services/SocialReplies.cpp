@@ -8,8 +8,22 @@ const nlohmann::json* Member(const nlohmann::json& node, const char* key) {
     return it == node.end() ? nullptr : &*it;
 }
 
+// Copying or writing out a value recurses once per level: a reply nesting deeper than any reply of
+// the network would is refused as it is read, before it is built.
+constexpr int MAX_NESTING = 64;
+
 bool ReadObject(std::string_view raw, nlohmann::json& out, std::string& error) {
-    out = nlohmann::json::parse(raw, nullptr, false);
+    bool tooDeep = false;
+    auto depthCheck = [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > MAX_NESTING) tooDeep = true;
+        return !tooDeep;
+    };
+    out = nlohmann::json::parse(raw, depthCheck, false);
+    if (tooDeep) {
+        out = nlohmann::json();
+        error = "The reply nests deeper than " + std::to_string(MAX_NESTING) + " levels";
+        return false;
+    }
     if (out.is_discarded() || !out.is_object()) {
         error = "The reply is not a JSON object";
         return false;

@@ -5,13 +5,21 @@
 
 namespace sdk {
 
-// The install-attribution SDK as the game calls it: a device identifier of its own and in-app
-// events, each a name with a map of text values.
+// Receives the attribution SDK's conversion data (the game passes none).
+class AttributionReceiver {
+public:
+    virtual ~AttributionReceiver() = default;
+};
+
+// The install-attribution SDK as the game calls it: initialised and started once at launch, then a
+// device identifier of its own and in-app events, each a name with a map of text values.
 class AttributionSdk {
 public:
     virtual ~AttributionSdk() = default;
-    // Starts the SDK with the developer key (a setting; never logged).
-    virtual void Start(const std::string& devKey) = 0;
+    virtual void SetIsDebug(bool debug) = 0;
+    // `devKey` is a secret of the build (a setting): implementations never write it anywhere.
+    virtual void InitSDK(const std::string& devKey, const std::string& appId, AttributionReceiver* receiver) = 0;
+    virtual void StartSDK() = 0;
     // The SDK's identifier of this device (made once, then the same for the life of the install).
     virtual std::string GetDeviceId() = 0;
     virtual void SendEvent(const std::string& eventName, const std::map<std::string, std::string>& values) = 0;

@@ -1,5 +1,7 @@
 #include "sdk/attribution/LocalAttributionJournal.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,11 +51,34 @@ bool LocalAttributionJournal::IsDeviceId(const std::string& text) {
     return true;
 }
 
-void LocalAttributionJournal::Start(const std::string& devKey) {
+bool LocalAttributionJournal::IsDevKey(const std::string& text) {
+    return text.size() == 22 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+void LocalAttributionJournal::SetIsDebug(bool on) {
     std::lock_guard lock(mutex);
-    if (devKey.empty()) engine::Log::Warning("Attribution: no developer key is set; events stay in the local journal");
+    debug = on;
+}
+
+void LocalAttributionJournal::InitSDK(const std::string& devKey, const std::string&, AttributionReceiver*) {
+    std::lock_guard lock(mutex);
+    keyOk = IsDevKey(devKey);
+    initialised = true;
+    if (!keyOk)
+        engine::Log::Warning("Install attribution: the developer key setting is missing or not 22 letters and digits; "
+                             "the SDK stays off and events stay in the local journal");
+}
+
+void LocalAttributionJournal::StartSDK() {
+    std::lock_guard lock(mutex);
+    if (!initialised || !keyOk || started) return;
     started = true;
-    engine::Trace::Emit("attribution", {{"name", "start"}, {"values", engine::RawJson{"{}"}}});
+    engine::Log::Info(std::string("Install attribution: started") + (debug ? " (debug logging on)" : ""));
+}
+
+bool LocalAttributionJournal::Started() const {
+    std::lock_guard lock(mutex);
+    return started;
 }
 
 std::string LocalAttributionJournal::GetDeviceId() {

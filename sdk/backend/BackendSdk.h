@@ -3,7 +3,6 @@
 #include <string>
 
 #include "sdk/backend/BackendApp.h"
-#include "sdk/backend/InstallAttribution.h"
 #include "sdk/backend/PushMessaging.h"
 #include "sdk/backend/RemoteConfig.h"
 
@@ -18,12 +17,11 @@ struct DesktopBackendOptions {
     std::string dataFolder;
 };
 
-// The services of the mobile backend and the attribution SDK, as one set.
+// The services of the mobile backend, as one set.
 struct BackendSdk {
     std::shared_ptr<IBackendApp> app;
     std::shared_ptr<IPushMessaging> messaging;
     std::shared_ptr<IRemoteConfig> remoteConfig;
-    std::shared_ptr<IInstallAttribution> attribution;
 
     // The set in use: the desktop stand-ins (made on first use from the options) unless another was installed.
     static std::shared_ptr<BackendSdk> Current();

@@ -81,18 +81,6 @@ rx::HandlerList<const MessageReceivedEventArgs&>::Id DesktopPushMessaging::AddMe
 
 void DesktopPushMessaging::RemoveMessageReceived(rx::HandlerList<const MessageReceivedEventArgs&>::Id id) { messageHandlers->Remove(id); }
 
-void DesktopInstallAttribution::InitSDK(const std::string& devKey, const std::string& appId, IAttributionReceiver*) {
-    keyOk = devKey.size() == 22 && std::all_of(devKey.begin(), devKey.end(), [](unsigned char c) { return std::isalnum(c); });
-    initialised = true;
-    if (!keyOk) engine::Log::Warning("Install attribution: the developer key setting is missing or not 22 letters and digits; the SDK stays off");
-}
-
-void DesktopInstallAttribution::StartSDK() {
-    if (!initialised || !keyOk) return;
-    started = true;
-    engine::Log::Info(std::string("Install attribution: started") + (debug ? " (debug logging on)" : ""));
-}
-
 namespace {
 // Made on first use, so it goes before the log and the trace at exit (its threads still write to them).
 struct Installed {
@@ -114,7 +102,6 @@ std::shared_ptr<BackendSdk> BackendSdk::MakeDesktop(const DesktopBackendOptions&
     sdk->app = std::make_shared<DesktopBackendApp>(options.dependencyStatus);
     sdk->messaging = std::make_shared<DesktopPushMessaging>(folder);
     sdk->remoteConfig = std::make_shared<DesktopRemoteConfig>(options.remoteConfigSource, folder);
-    sdk->attribution = std::make_shared<DesktopInstallAttribution>();
     return sdk;
 }
 

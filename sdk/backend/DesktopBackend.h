@@ -5,7 +5,6 @@
 #include <string>
 
 #include "sdk/backend/BackendApp.h"
-#include "sdk/backend/InstallAttribution.h"
 #include "sdk/backend/PushMessaging.h"
 #include "sdk/rx/EventLoop.h"
 
@@ -52,20 +51,6 @@ private:
     std::shared_ptr<rx::HandlerList<const TokenReceivedEventArgs&>> tokenHandlers;
     std::shared_ptr<rx::HandlerList<const MessageReceivedEventArgs&>> messageHandlers;
     std::unique_ptr<rx::EventLoop> loop;
-};
-
-// The attribution SDK's start on the desktop: it checks the developer key's form and logs that it
-// started (never the key).
-class DesktopInstallAttribution : public IInstallAttribution {
-public:
-    void SetIsDebug(bool debug) override { this->debug = debug; }
-    void InitSDK(const std::string& devKey, const std::string& appId, IAttributionReceiver* receiver) override;
-    void StartSDK() override;
-    bool Started() const { return started; }
-
-private:
-    bool debug = false, keyOk = false, initialised = false;
-    std::atomic<bool> started{false};
 };
 
 }  // namespace sdk::backend

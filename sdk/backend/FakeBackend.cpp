@@ -60,7 +60,6 @@ std::shared_ptr<BackendSdk> FakeBackend::Sdk() const {
     sdk->app = app;
     sdk->messaging = messaging;
     sdk->remoteConfig = remoteConfig;
-    sdk->attribution = attribution;
     return sdk;
 }
 

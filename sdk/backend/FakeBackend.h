@@ -67,24 +67,11 @@ private:
     std::vector<TaskCompletionSource<Unit>> pending;
 };
 
-class FakeInstallAttribution : public IInstallAttribution {
-public:
-    void SetIsDebug(bool debug) override { calls.push_back(std::string("SetIsDebug:") + (debug ? "true" : "false")); }
-    void InitSDK(const std::string& devKey, const std::string& appId, IAttributionReceiver* receiver) override {
-        calls.push_back("InitSDK:" + appId + (receiver ? ":receiver" : ":no-receiver"));
-        this->devKey = devKey;
-    }
-    void StartSDK() override { calls.push_back("StartSDK"); }
-    std::vector<std::string> calls;
-    std::string devKey;
-};
-
-// The four fakes as one installed set.
+// The three fakes as one installed set.
 struct FakeBackend {
     std::shared_ptr<FakeBackendApp> app = std::make_shared<FakeBackendApp>();
     std::shared_ptr<FakePushMessaging> messaging = std::make_shared<FakePushMessaging>();
     std::shared_ptr<FakeRemoteConfig> remoteConfig = std::make_shared<FakeRemoteConfig>();
-    std::shared_ptr<FakeInstallAttribution> attribution = std::make_shared<FakeInstallAttribution>();
     std::shared_ptr<BackendSdk> Sdk() const;
 };
 

@@ -172,8 +172,9 @@ TEST_F(FrameRateTest, EveryPlanEndsTheSameAtAnyHeadlessFrameRate) {
 }
 
 // Not there yet: in a real window (frames of varying length) about one run in thirty still ends
-// otherwise, a decoy rope catching the item it should miss or a solution rope missing one
-// (levels 6 and 9 seen). Run with --gtest_also_run_disabled_tests.
+// otherwise, now a decoy rope catching the item it should miss (level 5 decoy 1 at 60, level 9
+// decoy 1 at 10 seen, 2 of 64 runs). Its "rope" trace lines show a rope cut through a guide.
+// It also runs in real time; run with --gtest_also_run_disabled_tests.
 TEST_F(FrameRateTest, DISABLED_EveryPlanEndsTheSameInAWindowAt60And10FramesASecond) {
     ExpectTheSameOutcomes({{true, 60, "window 60 fps"}, {true, 10, "window 10 fps"}});
 }

@@ -219,7 +219,10 @@ TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
     GameRun run = game.get();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(run.IndexOf("sound", "name", "BuckleUp"), 0) << "the clip snapped into the buckle";
-    EXPECT_EQ(run.IndexOf("level_state", "state", "Lost"), -1);
+    std::string ropes;  // where the strap lay when the drive began, to tell a lost run from a won one
+    for (auto& e : run.Events("rope")) ropes += e.dump() + "\n";
+    EXPECT_EQ(run.IndexOf("level_state", "state", "Lost"), -1) << ropes;
+    if (const char* keep = std::getenv("HAUL_KEEP_ROPES")) std::ofstream(keep, std::ios::app) << ropes;
     EXPECT_TRUE(run.Events("log", "level", "error").empty()) << run.output;
     ASSERT_TRUE(std::filesystem::exists(shot)) << run.output;
     EXPECT_GT(std::filesystem::file_size(shot), 10000u);

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -123,6 +124,96 @@ TEST_F(SceneDataTest, BadFilesAreRefusedWithFileObjectAndFieldNamed) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(scene->Objects().empty()) << c.what << ": a refused file leaves nothing behind";
     }
+}
+
+// Children nested `depth` deep below one root.
+std::string NestedScene(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(SceneDataTest, AbsurdFilesAreRefusedWithFileObjectAndFieldNamed) {
+    UseAssets({{"project.json", kProject},
+               {"templates/self.json", R"({"name": "Self", "children": [{"name": "Again", "template": "self"}]})"},
+               {"templates/ping.json", R"({"name": "Ping", "children": [{"template": "pong"}]})"},
+               {"templates/pong.json", R"({"name": "Pong", "children": [{"template": "ping"}]})"},
+               {"templates/ten.json", R"({"name": "Ten", "children": [{"template": "leaf"}, {"template": "leaf"},
+                   {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"},
+                   {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"}]})"},
+               {"templates/leaf.json", R"({"name": "Leaf"})"}});
+    // A template of 10 ten-fold templates, 5 levels up: 10^5 objects from a few lines.
+    std::string fanOut = R"({"name": "F0", "children": [)";
+    for (int i = 0; i < 10; ++i) fanOut += std::string(i ? "," : "") + R"({"template": "ten"})";
+    fanOut += "]}";
+    std::map<std::string, std::string> more;
+    for (int level = 1; level <= 5; ++level) {
+        std::string t = R"({"name": "F)" + std::to_string(level) + R"(", "children": [)";
+        for (int i = 0; i < 10; ++i) t += std::string(i ? "," : "") + R"({"template": "f)" + std::to_string(level - 1) + R"("})";
+        more["templates/f" + std::to_string(level) + ".json"] = t + "]}";
+    }
+    more["templates/f0.json"] = fanOut;
+    more["project.json"] = kProject;
+    std::string deep = NestedScene(10000), deeper = NestedScene(6000);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"nesting 10,000 deep", deep, "nested more than 100 deep"},
+        {"nesting 6,000 deep", deeper, "nested more than 100 deep"},
+        {"a template that includes itself", R"({"objects": [{"name": "A", "template": "self"}]})",
+         "test.json: object 'A': template 'self': object 'Self/Again': field 'template': template 'self' includes itself (self -> self)"},
+        {"two templates that include each other", R"({"objects": [{"name": "A", "template": "ping"}]})",
+         "includes itself (ping -> pong -> ping)"},
+        {"a position beyond any world", R"({"objects": [{"name": "A", "position": [0, 1e9, 0]}]})",
+         "test.json: object 'A': field 'position'"},
+        {"a position beyond a float", R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})",
+         "test.json: object 'A': field 'position'"},
+        {"an absurd scale", R"({"objects": [{"name": "A", "scale": [1, 1e30, 1]}]})", "test.json: object 'A': field 'scale'"},
+        {"an absurd rotation", R"({"objects": [{"name": "A", "rotation": [1e38, 0, 0]}]})", "test.json: object 'A': field 'rotation'"},
+        {"an absurd number field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
+         "test.json: object 'A': component 'Probe', field 'speed'"},
+        {"a vector field beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "offset": [0, -3.5e38, 0]}]}]})",
+         "test.json: object 'A': component 'Probe', field 'offset'"},
+        {"a whole number that wraps", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+         "test.json: object 'A': component 'Probe', field 'count': number out of range"},
+        {"a layer that wraps", R"({"objects": [{"name": "A", "layer": 18446744073709551615}]})", "test.json: object 'A': field 'layer'"},
+        {"a layer nested 100,000 deep", R"({"objects": [{"name": "A", "layer": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+         "test.json: object 'A': field 'layer': unknown layer (an array)"},
+    };
+    for (auto& c : cases) {
+        engine::LogCapture log;
+        std::string error;
+        EXPECT_EQ(Build(c.text, error), nullptr) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error.substr(0, 300);
+        EXPECT_TRUE(scene->Objects().empty()) << c.what << ": a refused file leaves nothing behind";
+    }
+
+    UseAssets(more);
+    std::string error;
+    EXPECT_EQ(Build(R"({"objects": [{"name": "A", "template": "f5"}]})", error), nullptr);
+    EXPECT_NE(error.find("more than 100000 objects"), std::string::npos) << error.substr(0, 300);
+    EXPECT_TRUE(scene->Objects().empty());
+}
+
+TEST_F(SceneDataTest, ATemplateThatIncludesItselfIsRefusedWhenInstanced) {
+    UseAssets({{"project.json", kProject}, {"templates/self.json", R"({"name": "Self", "children": [{"template": "self"}]})"}});
+    scene = engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
+    engine::LogCapture log;
+    EXPECT_EQ(engine::Instantiate(engine::Template::Load("self"), {0, 0, 0}), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "includes itself"));
+    EXPECT_TRUE(scene->Objects().empty());
+}
+
+TEST_F(SceneDataTest, NestingAndNumbersWithinTheLimitsStillLoad) {
+    UseAssets({{"project.json", kProject}});
+    std::string error;
+    EXPECT_NE(Build(NestedScene(99), error), nullptr) << error.substr(0, 300);
+    EXPECT_NE(Build(R"({"objects": [{"name": "A", "position": [-99999, 0, 1e5], "scale": [1e4, 0.001, 0],
+                       "components": [{"type": "Probe", "speed": -1e6, "offset": [1e6, 0, 0]}]}]})", error), nullptr)
+        << error;
 }
 
 TEST_F(SceneDataTest, TemplatesAreInstancedWithTheirOwnReferences) {

@@ -13,6 +13,7 @@ class MaxMediationControllerTest : public AdsFixture {};
 TEST_F(MaxMediationControllerTest, StartsTheSdkWithTheAttributionIdAndPreparesTheFlaggedFormats) {
     attribution->deviceId = "device-42";
     Boot(7, false);
+    EXPECT_TRUE(attribution->calls.empty()) << "the game services start the attribution SDK, not the controller";
     EXPECT_EQ(mediation->userId, "device-42");
     EXPECT_EQ(mediation->sdkKey, "test-sdk-key");
     EXPECT_EQ(mediation->initializeCount, 1);
@@ -161,6 +162,25 @@ TEST_F(MaxMediationControllerTest, ShowBannerLeavesTheToggleStateSoTheFirstToggl
     EXPECT_EQ(mediation->Calls()[1].what, "show_view");
     controller->ToggleBannerVisibility();
     EXPECT_EQ(mediation->Calls().back().what, "hide_view");
+}
+
+TEST_F(MaxMediationControllerTest, ABannerAskedForBeforeTheSdkIsReadyShowsOnceItIsCreated) {
+    auto viewCalls = [this] {
+        std::vector<std::string> out;
+        for (auto& c : mediation->Calls())
+            if (c.format == AdFormat::BANNER) out.push_back(c.what);
+        return out;
+    };
+    Boot(7, false);
+    EXPECT_TRUE(controller->ShowBanner());
+    mediation->RaiseInitialized();
+    EXPECT_EQ(viewCalls(), (std::vector<std::string>{"show_view", "create", "background", "show_view"}));
+
+    // Hidden before the SDK is ready: created, not shown.
+    mediation->ClearCalls();
+    controller->HideBanner();
+    mediation->RaiseInitialized();
+    EXPECT_EQ(viewCalls(), (std::vector<std::string>{"hide_view", "create", "background"}));
 }
 
 TEST_F(MaxMediationControllerTest, ADestroyedControllerHearsNothingMore) {

@@ -160,6 +160,23 @@ TEST_F(FBManagerTest, AppRequestsWithoutDataAreDeletedButNotPassedOn) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Apprequest Error:gone"));
 }
 
+TEST_F(FBManagerTest, AHostileReplyNestingDeeperThanAnyRealOneIsRefusedNotCopied) {
+    // Passing the list on copies it, once per level: this deep a reply would overflow the stack.
+    std::string deep = R"({"data":[)" + std::string(200000, '[') + std::string(200000, ']') + "]}";
+    std::string error;
+    manager->AppRequestFailAction = [&](const std::string& e) { error = e; };
+    manager->HandleAppRequest(FakeSocialSdk::Ok(deep));
+    EXPECT_EQ(error, "The reply nests deeper than 64 levels");
+    EXPECT_TRUE(Queries().empty());
+    // A deeply but plausibly nested request still goes through.
+    std::string nested = R"({"data":[{"id":"11_1","data":"x","extra":)" + std::string(40, '[') + std::string(40, ']') + "}]}";
+    JsonList received;
+    manager->AppRequestSuccessAction = [&](JsonList l) { received = l; };
+    manager->HandleAppRequest(FakeSocialSdk::Ok(nested));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->size(), 1u);
+}
+
 TEST_F(FBManagerTest, InvitableFriendsCursorIsStoredEncodedAndResetAfterTheLastPageOrAnError) {
     LogIn();
     int pages = 0;

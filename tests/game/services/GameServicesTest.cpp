@@ -3,6 +3,7 @@
 #include "ServicesFixture.h"
 #include "game/services/ServicesSettings.h"
 #include "game/core/SceneNumbers.h"
+#include "game/ads/AdsSettings.h"
 
 namespace {
 
@@ -119,14 +120,27 @@ TEST_F(GameServicesTest, RemoteValueIsStoredAsItsLow32Bits) {
 }
 
 TEST_F(GameServicesTest, FailedDependencyCheckLeavesTheBackendOffButSocialAndAttributionStart) {
+    // The attribution SDK comes last in the launch step: after the push registration, the
+    // dependency check and the social manager's first initialisation.
+    bool registered = false, checking = false, socialInited = false;
+    attribution->onCall = [&](const std::string& call) {
+        if (call != "SetIsDebug:false") return;
+        registered = backend.messaging->registrationEnabled;
+        checking = backend.app->checks == 1;
+        socialInited = social->initCalls == 1;
+    };
     GameServices* services = StartServices();
+    EXPECT_TRUE(registered);
+    EXPECT_TRUE(checking);
+    EXPECT_TRUE(socialInited);
     // The social manager and the attribution SDK started at once, before the check answered.
     ASSERT_NE(services->fbManager, nullptr);
     EXPECT_EQ(social->initCalls, 1);
-    std::vector<std::string> attribution = {"SetIsDebug:false", "InitSDK::no-receiver", "StartSDK"};
-    EXPECT_EQ(backend.attribution->calls, attribution);
-    EXPECT_EQ(backend.attribution->devKey, ServicesSettings::Get().attributionDevKey);
-    EXPECT_EQ(backend.attribution->devKey.size(), 22u);
+    std::vector<std::string> calls = {"SetIsDebug:false", "InitSDK::no-receiver", "StartSDK"};
+    EXPECT_EQ(attribution->calls, calls);
+    // The developer key is the build's own, from the ad settings.
+    EXPECT_EQ(attribution->devKey, AdsSettings::Get().attributionDevKey);
+    EXPECT_EQ(attribution->devKey.size(), 22u);
 
     backend.app->CompleteCheck(DependencyStatus::UnavailableMissing);
     Frames(1);
@@ -138,8 +152,8 @@ TEST_F(GameServicesTest, FailedDependencyCheckLeavesTheBackendOffButSocialAndAtt
     EXPECT_EQ(gm->TimeToShowAds, 25);
     EXPECT_EQ(backend.messaging->tokens.Count(), 0u);
     // No key reaches the log or the trace.
-    for (auto& e : log.Entries()) EXPECT_EQ(e.text.find(backend.attribution->devKey), std::string::npos) << e.text;
-    for (auto& t : trace) EXPECT_EQ(t.dump().find(backend.attribution->devKey), std::string::npos) << t.dump();
+    for (auto& e : log.Entries()) EXPECT_EQ(e.text.find(attribution->devKey), std::string::npos) << e.text;
+    for (auto& t : trace) EXPECT_EQ(t.dump().find(attribution->devKey), std::string::npos) << t.dump();
 }
 
 TEST_F(GameServicesTest, SecondCopyAfterStartUpRemovesItselfAndMakesNoSecondSocialManager) {
@@ -154,7 +168,7 @@ TEST_F(GameServicesTest, SecondCopyAfterStartUpRemovesItselfAndMakesNoSecondSoci
     EXPECT_EQ(GameServices::Instance(), first);
     EXPECT_EQ(social->initCalls, 1);
     EXPECT_EQ(backend.app->checks, 1);
-    EXPECT_EQ(backend.attribution->calls.size(), 3u);
+    EXPECT_EQ(attribution->calls.size(), 3u) << "the attribution SDK is started once";
 }
 
 TEST_F(GameServicesTest, FetchBeforeTheCheckSucceededStillStartsAFetch) {

@@ -10,15 +10,18 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/ads/AdsSettings.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneNumbers.h"
 #include "game/services/FacebookEvent.h"
 #include "game/services/GameServices.h"
+#include "sdk/attribution/FakeAttributionSdk.h"
 #include "sdk/backend/FakeBackend.h"
 #include "sdk/social/FakeSocialSdk.h"
 
-// The services on their fakes: a main scene with the game manager, the backend and the social SDK
-// replaced by scriptable fakes, the trace and the log captured.
+// The services on their fakes: a main scene with the game manager, the backend, the attribution SDK
+// and the social SDK replaced by scriptable fakes, the build's own settings, the trace and the log
+// captured.
 class ServicesFixture : public EngineTest {
 protected:
     void SetUp() override {
@@ -29,12 +32,15 @@ protected:
         engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
         engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
         sdk::backend::BackendSdk::Install(backend.Sdk());
+        sdk::AttributionSdk::Install(attribution);
+        AdsSettings::Use(std::nullopt);
         social = std::make_shared<sdk::social::FakeSocialSdk>();
         sdk::social::ISocialSdk::Install(social);
     }
     void TearDown() override {
         EngineTest::TearDown();
         sdk::backend::BackendSdk::Install(nullptr);
+        sdk::AttributionSdk::Install(nullptr);
         sdk::social::ISocialSdk::Install(nullptr);
     }
     // A game manager and the services component, both started.
@@ -57,6 +63,7 @@ protected:
     }
 
     sdk::backend::FakeBackend backend;
+    std::shared_ptr<sdk::FakeAttributionSdk> attribution = std::make_shared<sdk::FakeAttributionSdk>();
     std::shared_ptr<sdk::social::FakeSocialSdk> social;
     GameManager* gm = nullptr;
     engine::LogCapture log;
