@@ -26,7 +26,7 @@ inline bool LoadLevelScene(int level, std::string& error) {
     GameOptions::Reset();
     GameOptions::levelOverride = level;
     if (!engine::ProjectSettings::Get().Load(engine::Assets::Path("project.json")) || !engine::SceneLoader::Install() ||
-        !engine::SceneManager::Get().LoadNow(GameController::MAIN_SCENE, engine::LoadSceneMode::Single)) {
+        !engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single)) {
         error = "the main scene could not be loaded";
         return false;
     }

@@ -1,4 +1,4 @@
-"""Compact descriptions of levels 1-10; tools/make_levels.py turns them into scene files.
+"""Compact descriptions of the levels; tools/make_levels.py turns them into scene files.
 
 Cargo: shape crate|box|barrel|tank|bale, x (centre), width and height (the depth along the truck is
 the level's "depth", CARGO_DEPTH unless set: every item's near face stands in the plane the straps
@@ -147,5 +147,32 @@ LEVELS = {
         "buckles": [R(1.4), L(1.4), R(2.4), L(2.6), L(3.3), R(4.2)],
         "solution": [(1, 1), (2, 2), (3, 3), (4, 4)],
         "decoys": [[(3, 3), (4, 4)], [(1, 6), (3, 3), (4, 4)]],
+    },
+    11: {
+        "title": "a tall crate between two low ones: each strap reaches down on one side only",
+        "cab": (0.3, 0.55, 0.9),
+        "cargo": [crate(-0.85, 0.6, 0.45, c=RED), crate(0.0, 0.7, 1.0, c=TEAL), box(0.85, 0.6, 0.45)],
+        "straps": [L(1.3), R(1.3)],
+        "buckles": [R(2.6), L(2.6)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1)], [(2, 2)]],
+    },
+    12: {
+        "title": "a low crate, a tall one and a bale: the high buckle on the right lets the bale go",
+        "cab": (0.9, 0.55, 0.2),
+        "cargo": [crate(-0.85, 0.6, 0.45, c=RED), crate(-0.15, 0.6, 1.1, c=TEAL), bale(0.75, 0.8, 0.5)],
+        "straps": [L(2.2), R(2.2)],
+        "buckles": [R(1.5), L(1.2), R(3.0)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 3), (2, 2)], [(1, 1)]],
+    },
+    13: {
+        "title": "two straps, three buckles, and one strap is all it takes: the low one from the right",
+        "cab": (0.2, 0.62, 0.45),
+        "cargo": [crate(-0.8, 0.6, 0.5, c=GREEN), crate(0.0, 0.7, 0.9, c=PINE), barrel(0.8, 0.6, c=RED)],
+        "straps": [L(2.5), R(1.6)],
+        "buckles": [R(3.3), L(1.3), R(2.2)],
+        "solution": [(2, 2)],
+        "decoys": [[(1, 1)]],
     },
 }

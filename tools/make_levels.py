@@ -3,8 +3,15 @@
 descriptions in tools/levels.py.
 
 Usage:
-    python3 tools/make_levels.py            # rewrite every level file and assets/scenes/build.json
-    python3 tools/make_levels.py 3 4        # rewrite only levels 3 and 4
+    python3 tools/make_levels.py            # rewrite every level, the vehicle templates and build.json
+    python3 tools/make_levels.py 3 4        # rewrite only levels 3 and 4 (and the templates)
+    python3 tools/make_levels.py --out DIR  # write into DIR/scenes and DIR/templates instead of assets/
+
+Each vehicle kind is one template (assets/templates/<kind>.json: the vehicle with empty "Straps",
+"Cargo" and "Buckles"); a level instances it and lists as "overrides" only what differs from it (the
+cab's colour, a longer deck) and the children it adds (straps, cargo, buckles, stakes, rope guides).
+The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; scenes past the
+levels described in tools/levels.py replay them. docs/levels.md shows how to add a level.
 
 A level description (see tools/levels.py) names:
     truck:   colours of the cab and a deck length
@@ -34,6 +41,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 SCENES = os.path.join(ROOT, "assets", "scenes")
+TEMPLATES = os.path.join(ROOT, "assets", "templates")
+SCENE_NUMBERS = os.path.join(ROOT, "game", "core", "SceneNumbers.h")
 sys.path.insert(0, HERE)
 
 DECK_TOP = 1.0
@@ -491,14 +500,101 @@ def drag_surface(L):
     return obj("DragSurface", (0, 0, z), None, cols, layer="RaycastCollider")
 
 
+# ---- vehicle kinds -------------------------------------------------------------------------------
+
+# What a level may change of its vehicle kind (the level's own key of the same name wins).
+VEHICLES = {
+    "flatbed": {"cab": (0.85, 0.2, 0.2), "deckBack": -1.0, "headboard": 2.2},
+}
+
+
+def vehicle_shape(L):
+    kind = VEHICLES[L.get("vehicle", "flatbed")]
+    t = {k: L.get(k, v) for k, v in kind.items()}
+    t["bodyZ"] = (CAB_BACK + t["deckBack"]) / 2
+    return t
+
+
+def vehicle(t, straps=(), cargo=(), buckles=()):
+    back = t["deckBack"]
+    return obj("Car", (0, 0, 0), None,
+               [{"type": "Rigidbody", "isKinematic": True}, {"type": "CarController"}],
+               [obj("Straps", children=list(straps)),
+                obj("Wheels", children=truck_parts(t)),
+                body(t),
+                obj("FallDetector", (0, 1.5, back - 2.2), None,
+                    [box_collider((6, 3, 3.8), trigger=True), {"type": "FallingObjectDetector"}], layer="Detector"),
+                obj("Cargo", children=list(cargo)),
+                obj("Buckles", children=list(buckles))],
+               tag="Car", layer="Vehicle", oid="car")
+
+
+def vehicle_template(kind):
+    t = vehicle_shape({"vehicle": kind})
+    car = vehicle(t)
+    car.pop("id")
+    return {"_": "The %s vehicle kind (written by tools/make_levels.py; edit that, not this file). Levels "
+                 "instance it and add their straps, cargo and buckles through overrides." % kind,
+            "objects": [car]}
+
+
+HEADER_KEYS = ("tag", "layer", "active", "position", "rotation", "scale")
+
+
+def overrides_of(base, full, path="", out=None):
+    """What a template instance must override so that the template `base` builds the tree `full`:
+    changed placement and component fields, and children `full` has past those of `base`."""
+    out = {} if out is None else out
+    change = {}
+    if base.get("name") != full.get("name"):
+        raise ValueError("%s: the template part is named %r, the level's %r" % (path, base.get("name"), full.get("name")))
+    for k in HEADER_KEYS:
+        if k in base and k not in full:
+            raise ValueError("%s: an override cannot remove %r" % (path, k))
+        if k in full and full[k] != base.get(k):
+            change[k] = full[k]
+    bc, fc = base.get("components", []), full.get("components", [])
+    if [c["type"] for c in bc] != [c["type"] for c in fc]:
+        raise ValueError("%s: the level's components differ from the template's" % path)
+    for b, f in zip(bc, fc):
+        fields = {k: v for k, v in f.items() if k != "type" and b.get(k) != v}
+        if set(b) - set(f):
+            raise ValueError("%s: an override cannot remove fields of %s" % (path, b["type"]))
+        if fields:
+            if [c["type"] for c in bc].count(b["type"]) > 1:
+                raise ValueError("%s: two %s components, an override cannot tell them apart" % (path, b["type"]))
+            change.setdefault("components", {})[b["type"]] = fields
+    bk, fk = base.get("children", []), full.get("children", [])
+    if len(fk) < len(bk):
+        raise ValueError("%s: the level drops parts of the template" % path)
+    if fk[len(bk):]:
+        change["children"] = fk[len(bk):]
+    if change:
+        out[path] = change
+    for b, f in zip(bk, fk):
+        overrides_of(b, f, (path + "/" if path else "") + b["name"], out)
+    return out
+
+
+def instance(kind, car):
+    """The level's vehicle as an instance of its kind's template."""
+    base = vehicle_template(kind)["objects"][0]
+    full = dict(car)
+    oid = full.pop("id")
+    o = {"name": car["name"], "id": oid, "template": kind}
+    ov = overrides_of(base, full)
+    if ov:
+        o["overrides"] = ov
+    return o
+
+
 # ---- level --------------------------------------------------------------------------------------
 
 def build_level(n, L):
     for problem in check_plans(n, L):
         print("warning: " + problem)
-    t = {"cab": L.get("cab", (0.85, 0.2, 0.2)), "deckBack": L.get("deckBack", -1.0), "headboard": L.get("headboard", 2.2)}
+    t = vehicle_shape(L)
     back = t["deckBack"]
-    t["bodyZ"] = (CAB_BACK + back) / 2
     body_pos = (0.0, DECK_TOP - 0.15, t["bodyZ"])
     objs_cargo, guides = [], []
     for i, it in enumerate(L["cargo"]):
@@ -518,18 +614,9 @@ def build_level(n, L):
              [b["y"] for b in L["buckles"] if (b["side"] == "L") == (side < 0)]
         if ys:
             t["stakes"] = t.get("stakes", []) + [(side, max(ys) + 0.25)]
-    car = obj("Car", (0, 0, 0), None,
-              [{"type": "Rigidbody", "isKinematic": True}, {"type": "CarController"}],
-              [obj("Straps", children=straps),
-               obj("Wheels", children=truck_parts(t)),
-               body(t),
-               obj("FallDetector", (0, 1.5, back - 2.2), None,
-                   [box_collider((6, 3, 3.8), trigger=True), {"type": "FallingObjectDetector"}], layer="Detector"),
-               obj("Cargo", children=objs_cargo),
-               obj("Buckles", children=buckles)],
-              tag="Car", layer="Vehicle", oid="car")
+    car = vehicle(t, straps, objs_cargo, buckles)
     scene = {"_": "Level %d: %s (written by tools/make_levels.py from tools/levels.py; edit those, not this file)" % (n, L["title"]),
-             "objects": [car, drag_surface(L)],
+             "objects": [instance(L.get("vehicle", "flatbed"), car), drag_surface(L)],
              "solution": [{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in L["solution"]]}
     if L.get("decoys"):
         scene["decoys"] = [[{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in plan] for plan in L["decoys"]]
@@ -542,25 +629,46 @@ def write_json(path, data):
         f.write("\n")
 
 
+def level_scene_count():
+    """LEVEL_SCENES of game/core/SceneNumbers.h: how many level scenes the build list holds."""
+    import re
+    m = re.search(r"LEVEL_SCENES\s*=\s*(\d+);", open(SCENE_NUMBERS).read())
+    if not m:
+        raise SystemExit(SCENE_NUMBERS + ": no LEVEL_SCENES")
+    return int(m.group(1))
+
+
+def build_list(described):
+    """Splash, one scene per level in order (past the described levels the same levels again in a
+    shuffled but fixed order, away from the tutorial), main."""
+    order = list(described)
+    count = level_scene_count()
+    replay = []
+    k = 0
+    while len(order) + len(replay) < count:
+        replay.append(order[(k * 3 + 1) % len(order)] if k % len(order) else order[(k // len(order) + 4) % len(order)])
+        k += 1
+    replay = [r if r != 1 else 5 for r in replay]
+    levels = (order + replay)[:count]
+    return {"scenes": ["splash.json"] + ["level%02d.json" % i for i in levels] + ["main.json"]}
+
+
 def main(argv):
     import levels
+    scenes_dir, templates_dir = SCENES, TEMPLATES
+    if argv[:1] == ["--out"]:
+        scenes_dir, templates_dir = os.path.join(argv[1], "scenes"), os.path.join(argv[1], "templates")
+        argv = argv[2:]
+        os.makedirs(scenes_dir, exist_ok=True)
+        os.makedirs(templates_dir, exist_ok=True)
     wanted = [int(a) for a in argv] or sorted(levels.LEVELS)
+    for kind in VEHICLES:
+        write_json(os.path.join(templates_dir, kind + ".json"), vehicle_template(kind))
     for n in wanted:
-        write_json(os.path.join(SCENES, "level%02d.json" % n), build_level(n, levels.LEVELS[n]))
+        write_json(os.path.join(scenes_dir, "level%02d.json" % n), build_level(n, levels.LEVELS[n]))
         print("wrote level%02d.json" % n)
     if not argv:
-        # 0 splash, 1-10 the levels, 11-41 the same levels again in a shuffled but fixed order, 42 main
-        order = list(range(1, 11))
-        replay = []
-        k = 0
-        while len(replay) < 31:
-            replay.append(order[(k * 3 + 1) % 10] if k % 10 else order[(k // 10 + 4) % 10])
-            k += 1
-        # keep replays away from the tutorial level
-        replay = [r if r != 1 else 5 for r in replay]
-        scenes = ["splash.json"] + ["level%02d.json" % i for i in order] + ["level%02d.json" % r for r in replay] + ["main.json"]
-        assert len(scenes) == 43
-        write_json(os.path.join(SCENES, "build.json"), {"scenes": scenes})
+        write_json(os.path.join(scenes_dir, "build.json"), build_list(sorted(levels.LEVELS)))
         print("wrote build.json")
 
 

@@ -66,7 +66,7 @@ const char* ToString(LevelState state) {
     return "";
 }
 
-int GameController::SceneOfLevel(int level) { return level < 42 ? level : (level % 39) + 2; }
+int GameController::SceneOfLevel(int level) { return SceneNumbers::OfLevel(level); }
 
 std::string GameController::FormatTime(float seconds) {
     long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
@@ -157,9 +157,10 @@ engine::Routine GameController::LoadRoutine() {
     if (!car) {
         engine::Log::Error("Level " + std::to_string(currentLevel) + " (scene " +
                            std::to_string(SceneOfLevel(currentLevel)) + ") has no object tagged \"Car\"");
-    } else if (carMat && car->transform().childCount() > 2) {
-        if (auto* body = car->transform().GetChild(2)->gameObject().GetComponent<engine::Renderer>())
-            body->SetMaterial(carMat);
+    } else if (carMat) {
+        engine::Transform* body = CarController::Part(car->transform(), CarController::BODY_PART);
+        if (auto* renderer = body ? body->gameObject().GetComponent<engine::Renderer>() : nullptr)
+            renderer->SetMaterial(carMat);
     }
 
     if (cameraFollow) cameraFollow->ResetCam();

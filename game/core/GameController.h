@@ -6,6 +6,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/core/SceneNumbers.h"
 
 class UIController;
 class CameraFollow;
@@ -25,7 +26,6 @@ const char* ToString(LevelState state);
 // the next load. The public operations without arguments or with one are bound to buttons by name.
 class GameController : public engine::Component {
 public:
-    static constexpr int MAIN_SCENE = 42;
     static constexpr float DRIVE_SECONDS = 7;
     static constexpr float PLAY_ENOUGH_SECONDS = 60;
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int LEVEL_COUNT = 10;
-
 struct Play {
     int level = 0;
     std::string what;  // "strap", "idle" or "decoy N"
@@ -72,9 +70,17 @@ protected:
     };
     std::vector<Plan> AllPlans() {
         std::vector<Plan> plans;
-        for (int level = 1; level <= LEVEL_COUNT; ++level) {
-            char file[32];
-            std::snprintf(file, sizeof file, "scenes/level%02d.json", level);
+        // The build list is the splash scene, the level scenes in order, the main scene: each level
+        // file is played once, as the level of the first scene that uses it.
+        auto build = engine::Assets::ReadText("scenes/build.json");
+        EXPECT_TRUE(build);
+        if (!build) return plans;
+        auto scenes = nlohmann::json::parse(*build)["scenes"];
+        std::vector<std::string> seen;
+        for (int level = 1; level + 1 < static_cast<int>(scenes.size()); ++level) {
+            std::string file = "scenes/" + scenes[static_cast<size_t>(level)].get<std::string>();
+            if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
+            seen.push_back(file);
             auto text = engine::Assets::ReadText(file);
             EXPECT_TRUE(text) << file;
             if (!text) continue;

@@ -56,6 +56,11 @@ const nlohmann::json* FindByName(const nlohmann::json& objects, const std::strin
         if (o.value("name", "") == name) return &o;
         if (o.contains("children"))
             if (auto* found = FindByName(o["children"], name)) return found;
+        // a template instance's added parts
+        if (o.contains("overrides"))
+            for (auto& [part, change] : o["overrides"].items())
+                if (change.contains("children"))
+                    if (auto* found = FindByName(change["children"], name)) return found;
     }
     return nullptr;
 }

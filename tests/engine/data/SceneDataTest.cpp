@@ -236,3 +236,77 @@ TEST_F(SceneDataTest, TemplatesAreInstancedWithTheirOwnReferences) {
 }
 
 }  // namespace
+
+// A vehicle-like template: a scene instance changes a part's placement and fields and adds children
+// that reference objects of the scene; every mistake in an override refuses the file whole.
+class TemplateOverrideTest : public SceneDataTest {
+protected:
+    void SetUp() override {
+        SceneDataTest::SetUp();
+        UseAssets({{"project.json", kProject},
+                   {"templates/truck.json", R"({"objects": [{"name": "Truck", "components": [{"type": "Probe", "count": 1}],
+                        "children": [{"name": "Body", "position": [0, 1, 0], "components": [{"type": "Probe", "label": "red"}],
+                                      "children": [{"name": "Cab", "components": [{"type": "Probe", "speed": 2}]}]},
+                                     {"name": "Cargo"}]}]})"}});
+    }
+    std::string Instance(const std::string& overrides) {
+        return R"({"objects": [{"id": "pole", "name": "Pole"},
+                               {"name": "Car", "template": "truck", "position": [5, 0, 0], "overrides": )" + overrides + "}]}";
+    }
+};
+
+TEST_F(TemplateOverrideTest, PartsTakeTheirOverridesAndAddedChildren) {
+    std::string error;
+    ASSERT_NE(Build(Instance(R"({
+        "": {"components": {"Probe": {"count": 7}}},
+        "Body": {"position": [0, 2, 0], "components": {"Probe": {"label": "blue"}}},
+        "Body/Cab": {"components": {"Probe": {"target": {"ref": "pole"}}}},
+        "Cargo": {"children": [{"name": "Crate", "components": [{"type": "Probe", "count": 3}]}]}})"),
+                    error),
+              nullptr)
+        << error;
+    auto* pole = engine::GameObject::Find("Pole");
+    auto* car = engine::GameObject::Find("Car");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->GetComponent<Probe>()->count, 7);
+    EXPECT_FLOAT_EQ(car->transform().position().x, 5);
+    engine::Transform* body = car->transform().GetChild(0);
+    EXPECT_FLOAT_EQ(body->localPosition().y, 2);
+    EXPECT_EQ(body->gameObject().GetComponent<Probe>()->label, "blue");
+    auto* cab = body->GetChild(0)->gameObject().GetComponent<Probe>();
+    EXPECT_FLOAT_EQ(cab->speed, 2) << "fields an override does not name keep the template's value";
+    EXPECT_EQ(cab->target.Get(), pole) << "an override's reference reaches the scene's objects";
+    engine::Transform* cargo = car->transform().GetChild(1);
+    ASSERT_EQ(cargo->childCount(), 1);
+    EXPECT_EQ(cargo->GetChild(0)->gameObject().GetComponent<Probe>()->count, 3);
+}
+
+TEST_F(TemplateOverrideTest, BadOverridesAreRefusedWithTheirPartNamed) {
+    struct Case {
+        const char* what;
+        std::string overrides;
+        const char* message;
+    } cases[] = {
+        {"missing part", R"({"Body/Roof": {"position": [0, 0, 0]}})", "object 'Car': override 'Body/Roof': the template has no part 'Roof'"},
+        {"unknown key", R"({"Body": {"postion": [0, 0, 0]}})", "object 'Car': override 'Body': unknown key 'postion'"},
+        {"missing component", R"({"Cargo": {"components": {"Probe": {"count": 1}}}})",
+         "object 'Car/Cargo': component 'Probe': the part has none to override"},
+        {"unknown field", R"({"Body": {"components": {"Probe": {"colour": "red"}}}})",
+         "object 'Car/Body': component 'Probe': unknown field 'colour'"},
+        {"wrong type", R"({"Body/Cab": {"components": {"Probe": {"speed": "fast"}}}})",
+         "object 'Car/Body/Cab': component 'Probe', field 'speed'"},
+        {"dangling reference", R"({"Body": {"components": {"Probe": {"target": {"ref": "ghost"}}}}})", "no object with id 'ghost'"},
+        {"bad child", R"({"Cargo": {"children": [{"name": "Crate", "components": [{"type": "Nope"}]}]}})",
+         "object 'Car/Cargo/Crate': unknown component 'Nope'"},
+        {"not an object", R"(["Body"])", "object 'Car': 'overrides' must map part paths to changes"},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(Build(Instance(c.overrides), error), nullptr) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(scene->Objects().empty()) << c.what << ": a refused file leaves nothing behind";
+    }
+    std::string error;
+    EXPECT_EQ(Build(R"({"objects": [{"name": "A", "overrides": {}}]})", error), nullptr);
+    EXPECT_NE(error.find("'overrides' belongs to a template instance"), std::string::npos) << error;
+}

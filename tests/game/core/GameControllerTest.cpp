@@ -29,10 +29,10 @@ TEST(GameControllerRules, LevelToScene) {
     const std::pair<int, int> table[] = {{1, 1},   {2, 2},   {40, 40}, {41, 41},  {42, 5},
                                          {77, 40}, {78, 2},  {79, 3},  {116, 40}, {117, 2}};
     for (auto [level, scene] : table) EXPECT_EQ(GameController::SceneOfLevel(level), scene) << "level " << level;
-    for (int level = 42; level < 400; ++level) {
+    for (int level = SceneNumbers::MAIN_SCENE; level < 400; ++level) {
         int scene = GameController::SceneOfLevel(level);
-        EXPECT_GE(scene, 2);
-        EXPECT_LE(scene, 40);
+        EXPECT_GE(scene, SceneNumbers::REPLAY_FIRST_SCENE);
+        EXPECT_LE(scene, SceneNumbers::LEVEL_SCENES - 1);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/core/Database.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
+#include "game/core/SceneNumbers.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         engine::SceneManager::Get().SetBuilder(nullptr);
         engine::PreferenceStore::Get().Open((tempDir / "data").string());
         engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
-        engine::SceneManager::Get().LoadNow(42, engine::LoadSceneMode::Single);
+        engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
     }
     // Starts the game manager (its Start runs on the first frame).
     GameManager* StartManager() {

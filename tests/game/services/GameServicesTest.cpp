@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ServicesFixture.h"
+#include "game/services/ServicesSettings.h"
+#include "game/core/SceneNumbers.h"
 #include "game/ads/AdsSettings.h"
 
 namespace {
@@ -80,7 +82,7 @@ TEST_F(GameServicesTest, EveryFetchOutcomeIsFollowedByWhatTheServiceReports) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Engine::Get().Reset();
-        engine::SceneManager::Get().LoadNow(42, engine::LoadSceneMode::Single);
+        engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
         backend = {};
         sdk::backend::BackendSdk::Install(backend.Sdk());
         StartServices();

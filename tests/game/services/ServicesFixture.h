@@ -12,6 +12,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "game/ads/AdsSettings.h"
 #include "game/core/GameManager.h"
+#include "game/core/SceneNumbers.h"
 #include "game/services/FacebookEvent.h"
 #include "game/services/GameServices.h"
 #include "sdk/attribution/FakeAttributionSdk.h"
@@ -29,7 +30,7 @@ protected:
         engine::SceneManager::Get().SetBuilder(nullptr);
         engine::PreferenceStore::Get().Open((tempDir / "data").string());
         engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
-        engine::SceneManager::Get().LoadNow(42, engine::LoadSceneMode::Single);
+        engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
         sdk::backend::BackendSdk::Install(backend.Sdk());
         sdk::AttributionSdk::Install(attribution);
         AdsSettings::Use(std::nullopt);
