@@ -152,6 +152,8 @@ TEST_F(QuitTest, KillingTheGameAtAnyMomentNeverDamagesOrSetsBackTheSavedProgress
         ASSERT_GE(now, level) << "round " << round << ": the saved level went back";
         advanced += now > level;
         level = now;
+        // A kill before the game made its data folder leaves none: nothing was saved, nothing lost.
+        if (!std::filesystem::exists(data)) continue;
         for (auto& e : std::filesystem::directory_iterator(data))
             ASSERT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << "round " << round << ": a file was set aside";
     }
