@@ -117,6 +117,7 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
     if (!CastOnLayer(ray, "Clip", hit)) return false;
     auto* props = hit.gameObject() ? hit.gameObject()->GetComponent<ClipProperties>() : nullptr;
     if (!props || !props->anchor) return false;  // not a clip as the scene requires it
+    props->StopReturn();  // caught again on its way back
     currentClip = engine::Ref<ClipProperties>(props);
     initPoint = props->anchor->transform().position();
     draggingClip = true;
@@ -160,7 +161,7 @@ void DraggingSystem::Drop(const engine::Ray& ray) {
     if (CastOnLayer(ray, "Buckle", hit) && hit.gameObject()) buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
     if (!buckle || buckle->Occupied()) {
         draggingClip = false;
-        currentClip->ResetTransform();
+        currentClip->ReturnToRest();
         AndroidManager::ClipSentBack();
         return;
     }
@@ -170,5 +171,8 @@ void DraggingSystem::Drop(const engine::Ray& ray) {
     clip.SetEulerAngles({0, 0, b.eulerAngles().z + 180});
     draggingClip = false;
     buckle->Occupy(clip);
+    // The ratchet pulls the strap tight over the load at once, wherever the drag left its rope.
+    if (engine::Transform* strap = clip.parent())
+        if (auto* rope = strap->gameObject().GetComponent<SpringBoneSpawner>()) rope->PullTight();
     AndroidManager::ClipSnapped();
 }

@@ -20,3 +20,9 @@ void MyLineRenderer::Start() {
 void MyLineRenderer::FixedUpdate() {
     if (springBoneSpawner && lineRenderer) lineRenderer->SetPositions(springBoneSpawner->pos);
 }
+
+void MyLineRenderer::LateUpdate() {
+    if (!springBoneSpawner || !lineRenderer) return;
+    springBoneSpawner->RefreshPoints();
+    lineRenderer->SetPositions(springBoneSpawner->pos);
+}
