@@ -176,6 +176,28 @@ bool SpringBoneSpawner::Ends(glm::vec3& from, glm::vec3& to) const {
 std::vector<glm::vec3> SpringBoneSpawner::TautPath() const {
     glm::vec3 from, to;
     if (!Ends(from, to)) return {};
+    return TautPathBetween(from, to);
+}
+
+float SpringBoneSpawner::TautLengthWithClipAt(const glm::vec3& clipAt) const {
+    glm::vec3 from, to;
+    if (!Ends(from, to)) return 0;
+    to += glm::vec3(glm::vec2(clipAt - pivot->transform().position()), 0);
+    const std::vector<glm::vec3> path = TautPathBetween(from, to);
+    float length = 0;
+    for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
+    return length;
+}
+
+float SpringBoneSpawner::ChainLength() const {
+    if (!pivot || bones.size() < 2) return 0;
+    const auto* first = bones[1] ? bones[1]->GetComponent<engine::CharacterJoint>() : nullptr;
+    const auto* last = pivot->GetComponent<engine::CharacterJoint>();
+    return Reach() - (first ? glm::length(glm::vec2(first->connectedAnchor())) : 0.0f) -
+           (last ? glm::length(glm::vec2(last->anchor())) : 0.0f);
+}
+
+std::vector<glm::vec3> SpringBoneSpawner::TautPathBetween(const glm::vec3& from, const glm::vec3& to) const {
     const float z = from.z;
     const float r = BoneRadius(bones[1]);
     const float lo = std::min(from.x, to.x), hi = std::max(from.x, to.x);
@@ -240,12 +262,10 @@ void SpringBoneSpawner::PullTight() {
 void SpringBoneSpawner::Hang() {
     glm::vec3 from, to;
     if (!Ends(from, to)) return;
-    if (from.x > to.x) std::swap(from, to);  // laid from the left end; the chain is symmetric
-    // The chain's own length between its two end joints.
-    const auto* first = bones[1] ? bones[1]->GetComponent<engine::CharacterJoint>() : nullptr;
-    const auto* last = pivot->GetComponent<engine::CharacterJoint>();
-    const float length = Reach() - (first ? glm::length(glm::vec2(first->connectedAnchor())) : 0.0f) -
-                         (last ? glm::length(glm::vec2(last->anchor())) : 0.0f);
+    // The curve is worked out from its left end; the bones are laid from the anchor's end.
+    const bool flip = from.x > to.x;
+    if (flip) std::swap(from, to);
+    const float length = ChainLength();
     if (length <= 0) return;
     const float h = to.x - from.x, v = to.y - from.y;
     const float chord = std::hypot(h, v);
@@ -254,9 +274,13 @@ void SpringBoneSpawner::Hang() {
         const float drop = std::max(0.0f, (length - std::fabs(v)) * 0.5f);
         const glm::vec3 low(from.x + h * 0.5f, std::min(from.y, to.y) - drop, from.z);
         const float first = glm::distance(from, low);
-        LayBones([&](float s) { return s < first ? glm::mix(from, low, s / first)
-                                                 : glm::mix(low, to, std::min(1.0f, (s - first) / std::max(1e-6f, length - first))); },
-                 length);
+        LayBones(
+            [&](float s) {
+                s = flip ? length - s : s;
+                return s < first ? glm::mix(from, low, s / first)
+                                 : glm::mix(low, to, std::min(1.0f, (s - first) / std::max(1e-6f, length - first)));
+            },
+            length);
         return;
     }
     // The catenary y = a cosh((x - x0) / a) + c through both ends with the rope's length: a from
@@ -274,7 +298,8 @@ void SpringBoneSpawner::Hang() {
     const float s0 = a * std::sinh((from.x - x0) / a);
     LayBones(
         [&](float s) {
-            const float x = x0 + a * std::asinh((std::clamp(s, 0.0f, length) + s0) / a);
+            s = std::clamp(flip ? length - s : s, 0.0f, length);
+            const float x = x0 + a * std::asinh((s + s0) / a);
             return glm::vec3(x, a * std::cosh((x - x0) / a) + c, from.z);
         },
         length);

@@ -45,6 +45,10 @@ public:
     void PullTight();
     // The path PullTight lays the bones' centres on, from the anchor's joint to the clip's.
     std::vector<glm::vec3> TautPath() const;
+    // Length of that path if the clip stood at `clipAt` (same rotation), and the chain's own
+    // length between its end joints: a held clip keeps the first within about the second.
+    float TautLengthWithClipAt(const glm::vec3& clipAt) const;
+    float ChainLength() const;
     // Lays the bones as the rope hangs at rest between the anchor and the clip (a catenary of the
     // rope's length in the strap's plane).
     void Hang();
@@ -59,6 +63,7 @@ public:
 private:
     // Where the chain is jointed to the anchor and to the clip (both in the strap's plane).
     bool Ends(glm::vec3& from, glm::vec3& to) const;
+    std::vector<glm::vec3> TautPathBetween(const glm::vec3& from, const glm::vec3& to) const;
     // Bones evenly along the curve `at` (arc length -> point) of the given length, at rest.
     void LayBones(const std::function<glm::vec3(float)>& at, float length);
     // A "rope" trace line with every bone's position.
