@@ -23,6 +23,5 @@ void MyLineRenderer::FixedUpdate() {
 
 void MyLineRenderer::LateUpdate() {
     if (!springBoneSpawner || !lineRenderer) return;
-    springBoneSpawner->RefreshPoints();
-    lineRenderer->SetPositions(springBoneSpawner->pos);
+    lineRenderer->SetPositions(springBoneSpawner->DrawnPoints());
 }

@@ -122,11 +122,21 @@ void SpringBoneSpawner::RefreshPoints() {
     const size_t c = pos.size();
     for (size_t k = 0; k < c; ++k)
         if (bones[2 * k]) pos[k] = bones[2 * k]->transform().position() + shift;
+    if (bones.back()) pos[c - 1] = bones.back()->transform().position() + shift;
+}
+
+std::vector<glm::vec3> SpringBoneSpawner::DrawnPoints() const {
+    std::vector<glm::vec3> out = pos;
+    if (out.empty() || bones.size() != static_cast<size_t>(length) + 2) return out;
+    const glm::vec3 shift = glm::vec3(0, 0, -1) * ropeOffset;
+    for (size_t k = 0; k < out.size(); ++k)
+        if (bones[2 * k]) out[k] = bones[2 * k]->transform().position() + shift;
     glm::vec3 from, to;
     if (Ends(from, to))
-        pos[c - 1] = to + shift;
+        out.back() = to + shift;
     else if (bones.back())
-        pos[c - 1] = bones.back()->transform().position() + shift;
+        out.back() = bones.back()->transform().position() + shift;
+    return out;
 }
 
 void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {

@@ -53,8 +53,10 @@ public:
     // rope's length in the strap's plane).
     void Hang();
 
-    // The drawn points from where the bones are now; the last one at the clip's end of the rope.
-    void RefreshPoints();
+    // `pos` as it would be from where the bones are now, ending at the clip's end of the rope
+    // rather than at the last bone: what is drawn each frame, so the strap stays on a clip that
+    // has been moved since the last physics step.
+    std::vector<glm::vec3> DrawnPoints() const;
 
     void Awake() override;
     void FixedUpdate() override;
@@ -64,6 +66,7 @@ private:
     // Where the chain is jointed to the anchor and to the clip (both in the strap's plane).
     bool Ends(glm::vec3& from, glm::vec3& to) const;
     std::vector<glm::vec3> TautPathBetween(const glm::vec3& from, const glm::vec3& to) const;
+    void RefreshPoints();
     // Bones evenly along the curve `at` (arc length -> point) of the given length, at rest.
     void LayBones(const std::function<glm::vec3(float)>& at, float length);
     // A "rope" trace line with every bone's position.
