@@ -181,6 +181,43 @@ TEST_P(StrapGeometryTest, RopesKeepTheirLengthThroughTheWholeDrive) {
     EXPECT_LT(widestStrapping, 1.0f) << "a rope being dragged gives, never tears";
 }
 
+// The fault a slow frame once caused: the held clip jumped and pulled its chain through a guide, so
+// the rope lay under the load when the truck set off. However the chain lies when the clip is
+// buckled (here: every bone thrown down onto the deck, through the load's guides), the ratchet
+// lays it over the load at the start and the level is won.
+TEST_P(StrapGeometryTest, ABuckledRopeLiesOverTheLoadAtTheStartWhateverTheDragDidToIt) {
+    ASSERT_TRUE(RunUntil(LevelState::Armed, 30));
+    auto* gc = Controller();
+    bool scrambled = false;
+    for (int frame = 0; frame < 60 * 30 && gc->State() != LevelState::Driving; ++frame) {
+        Frames(1);
+        if (scrambled) continue;
+        for (SpringBoneSpawner* strap : Straps())
+            if (Buckled(*strap)) {
+                for (size_t i = 1; i < strap->bones.size(); ++i)
+                    strap->bones[i]->transform().SetPosition({0.05f * static_cast<float>(i) - 0.4f, 1.05f, strap->anchor->transform().position().z});
+                scrambled = true;
+            }
+    }
+    ASSERT_TRUE(scrambled);
+    ASSERT_EQ(gc->State(), LevelState::Driving);
+    auto items = Items();
+    for (SpringBoneSpawner* strap : Straps()) {
+        if (!Buckled(*strap)) continue;
+        SCOPED_TRACE(strap->gameObject().name);
+        for (const Item& item : items) {
+            // Every bone over the middle of an item the rope crosses lies above its top.
+            for (size_t i = 1; i < strap->bones.size(); ++i) {
+                glm::vec3 p = strap->bones[i]->transform().position();
+                if (p.x > item.left + 0.15f && p.x < item.right - 0.15f) {
+                    EXPECT_GT(p.y, item.top) << item.name << ", bone " << i;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(RunUntil(LevelState::Won, 20));
+}
+
 // Before anyone touches them, loose straps hang still from their anchors with the clip at the end
 // of the rope, within a second of the level appearing.
 TEST_P(StrapGeometryTest, LooseStrapsHangAtRestFromTheStart) {
