@@ -5,6 +5,23 @@
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 
+namespace {
+
+// Whether `j` nests containers more than `levels` deep; looks no deeper than that.
+bool NestsDeeperThan(const engine::Json& j, int levels) {
+    if (!j.is_structured()) return false;
+    if (levels == 0) return true;
+    for (const auto& member : j)
+        if (NestsDeeperThan(member, levels - 1)) return true;
+    return false;
+}
+
+// The fields kept here are numbers, texts, lists and maps of them: nothing real nests more than a
+// few levels, and writing out a value that does would follow it all the way down.
+constexpr int MAX_NESTING = 32;
+
+}  // namespace
+
 void ConfigManager::OnBeforeSerialize() {
     serializationData = ObjectSerializer::Write([this](FieldVisitor& fields) { SerializeFields(fields); });
 }
@@ -23,8 +40,11 @@ bool ConfigManager::ReadSerializationField(ConfigManager& config, const engine::
     std::string text;
     if (j.is_string())
         text = j.get<std::string>();
-    else if (j.is_object())
-        text = j.dump();
+    else if (j.is_object() && NestsDeeperThan(j, MAX_NESTING)) {
+        ctx.error = "the block nests deeper than " + std::to_string(MAX_NESTING) + " levels";
+        return false;
+    } else if (j.is_object())
+        text = j.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
     else {
         ctx.error = "expected a JSON object or its text";
         return false;
