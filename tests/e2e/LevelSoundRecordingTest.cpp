@@ -3,8 +3,8 @@
 // was played is found in the mix where it says (by matching the sound's own samples, so a sound hidden
 // under the engine loop still counts only if it is really there; the other sounds found playing over
 // it are taken out first, so how loud they happen to be there does not decide), a sound stopped early
-// is cut off,
-// a delayed sound cancelled before its time is never heard, and the mix is silent where nothing plays.
+// is cut off, a delayed sound cancelled before its time is never heard, and the mix is silent where
+// nothing plays.
 // The background music plays under it all: it is found like any sound, and the stretches between the
 // effects must hold nothing but the music.
 //
