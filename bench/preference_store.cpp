@@ -3,11 +3,12 @@
 // and how long a save holds up the main thread: waiting for it (BM_Save) against asking for it in
 // the background and picking up its outcome once a frame (BM_MainThreadPauseOfABackgroundSave).
 //
-// Measured (ci preset, 15 cores at load 30-40, /dev/shm), 1,000,000 keys: waiting for the save
-// 218-259 ms of main thread (before the writer: the whole save ran there, 217-229 ms); in the
-// background the longest main-thread pause is 0.027-0.031 ms (asking: the changes handed over;
-// each frame's poll), the write itself 176-203 ms on the writer's thread. A copy of the entries at
-// the moment of the save would have cost the main thread 158 ms (BM_CopyEntries).
+// Measured (ci preset, 15 cores at load 30-47, /dev/shm), 1,000,000 keys: waiting for the save holds
+// the main thread 238-259 ms (before the writer existed the whole save ran there: 214-229 ms); in
+// the background the longest main-thread pause is 0.027-0.085 ms (asking: the changes handed over;
+// each frame's poll), the write itself 176-215 ms on the writer's thread. A copy of the entries at
+// the moment of the save would have cost the main thread 158 ms (BM_CopyEntries). Opening costs the
+// same as before within the noise (550-670 ms), the writer's own copy of the entries included.
 #include <unistd.h>
 
 #include <algorithm>

@@ -243,10 +243,10 @@ void PreferenceStore::FailNextWriteAfter(std::optional<size_t> bytes) {
 
 void PreferenceStore::SaveInBackground(Done done) {
     std::lock_guard lock(mutex);
-    AskLocked(std::move(done));
+    AskLocked(std::move(done), true);
 }
 
-void PreferenceStore::AskLocked(Done done) {
+void PreferenceStore::AskLocked(Done done, bool background) {
     PreferenceWriter::Job job;
     if (path.empty()) {
         job.refused = true;
@@ -259,12 +259,15 @@ void PreferenceStore::AskLocked(Done done) {
         job.failAfter = std::exchange(failAfter, std::nullopt);
     }
     job.done = std::move(done);
-    writer.Ask(std::move(job));
+    writer.Ask(std::move(job), background);
 }
 
 bool PreferenceStore::Save() {
     auto saved = std::make_shared<bool>(false);
-    SaveInBackground([saved](bool ok) { *saved = ok; });
+    {
+        std::lock_guard lock(mutex);
+        AskLocked([saved](bool ok) { *saved = ok; }, false);  // written below, on this thread
+    }
     Flush();
     return *saved;
 }

@@ -78,7 +78,7 @@ public:
 private:
     void OpenLocked(const std::string& folder);
     std::string MoveAside(bool copy, std::string& reason);
-    void AskLocked(Done done);
+    void AskLocked(Done done, bool background);
     // Runs once for every finished save, on the delivering thread, before its `done` callbacks.
     void SaveCompleted(const PreferenceWriter::Outcome& outcome);
 

@@ -85,12 +85,12 @@ void PreferenceWriter::Reset(const std::string& newPath, PreferenceEntries newEn
     lastFailed = false;
 }
 
-void PreferenceWriter::Ask(Job job) {
+void PreferenceWriter::Ask(Job job, bool background) {
     {
         std::lock_guard lock(mutex);
         queue.push_back(std::move(job));
         ++asked;
-        if (!thread.joinable() && !noThread) {
+        if (background && !thread.joinable() && !noThread) {
             try {
                 thread = std::thread([this] { Loop(); });
             } catch (const std::system_error&) {

@@ -60,7 +60,9 @@ public:
     // Starts over on the file at `path`, which holds `entries`: waits for the writes asked for
     // before and drops their outcomes if nobody took them.
     void Reset(const std::string& path, PreferenceEntries entries);
-    void Ask(Job job);
+    // Queues a save. `background`: the writer's thread writes it (started on first need); otherwise
+    // whoever waits next writes it, unless the thread gets there first.
+    void Ask(Job job, bool background);
     // Returns once everything asked for so far is written (writing it on this thread when the
     // writer's thread is not at it).
     void Wait();
