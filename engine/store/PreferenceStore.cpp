@@ -300,8 +300,7 @@ void PreferenceStore::SaveCompleted(const PreferenceWriter::Outcome&) {
 void PreferenceStore::ForgetFinished() {
     writer.Wait();
     std::lock_guard lock(delivering);
-    while (writer.NextOutcome()) {
-    }
+    while (writer.NextOutcome()) {}
 }
 
 }  // namespace engine

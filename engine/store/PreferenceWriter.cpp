@@ -206,7 +206,8 @@ bool PreferenceWriter::WriteFile(const std::string& text, std::optional<size_t> 
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int renameError = errno;
         ::unlink(tmp.c_str());
-        error = "Preferences not saved: cannot replace '" + path + "': " + Reason(renameError) + "; the previous file is kept";
+        error = "Preferences not saved: cannot replace '" + path + "': " + Reason(renameError) +
+                "; the previous file is kept";
         return false;
     }
     // Make the rename itself durable.

@@ -37,18 +37,15 @@ void ConfigManager::OnAfterDeserialize() {
 }
 
 bool ConfigManager::ReadSerializationField(ConfigManager& config, const engine::Json& j, engine::BindContext& ctx) {
-    std::string text;
-    if (j.is_string())
-        text = j.get<std::string>();
-    else if (j.is_object() && NestsDeeperThan(j, MAX_NESTING)) {
-        ctx.error = "the block nests deeper than " + std::to_string(MAX_NESTING) + " levels";
-        return false;
-    } else if (j.is_object())
-        text = j.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
-    else {
+    if (!j.is_string() && !j.is_object()) {
         ctx.error = "expected a JSON object or its text";
         return false;
     }
+    if (j.is_object() && NestsDeeperThan(j, MAX_NESTING)) {
+        ctx.error = "the block nests deeper than " + std::to_string(MAX_NESTING) + " levels";
+        return false;
+    }
+    std::string text = j.is_string() ? j.get<std::string>() : j.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
     std::string previous = std::move(config.serializationData);
     config.serializationData = std::move(text);
     std::string error;
