@@ -36,13 +36,19 @@ void Fill(engine::PreferenceStore& store, int64_t keys) {
     }
 }
 
-void BM_Save(benchmark::State& state) {
+// Opens `store` in `folder`, fills it with `keys` entries and saves them (the first save also hands
+// the writer every new entry, so it is not timed).
+void OpenFilledAndSaved(engine::PreferenceStore& store, const std::string& folder, int64_t keys) {
     engine::Log::SetConsoleEnabled(false);
+    store.Open(folder);
+    Fill(store, keys);
+    store.Save();
+}
+
+void BM_Save(benchmark::State& state) {
     std::string folder = Folder();
     engine::PreferenceStore store;
-    store.Open(folder);
-    Fill(store, state.range(0));
-    store.Save();  // the first save also hands the writer every new entry
+    OpenFilledAndSaved(store, folder, state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(store.Save());
     state.SetComplexityN(state.range(0));
     std::filesystem::remove_all(folder);
@@ -50,13 +56,10 @@ void BM_Save(benchmark::State& state) {
 BENCHMARK(BM_Save)->RangeMultiplier(10)->Range(100, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_Open(benchmark::State& state) {
-    engine::Log::SetConsoleEnabled(false);
     std::string folder = Folder();
     {
         engine::PreferenceStore store;
-        store.Open(folder);
-        Fill(store, state.range(0));
-        store.Save();
+        OpenFilledAndSaved(store, folder, state.range(0));
     }
     engine::PreferenceStore store;
     for (auto _ : state) store.Open(folder);
@@ -71,12 +74,9 @@ BENCHMARK(BM_Open)->RangeMultiplier(10)->Range(100, 1000000)->Unit(benchmark::kM
 // iteration time is the whole save, writer's share included.
 void BM_MainThreadPauseOfABackgroundSave(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    engine::Log::SetConsoleEnabled(false);
     std::string folder = Folder();
     engine::PreferenceStore store;
-    store.Open(folder);
-    Fill(store, state.range(0));
-    store.Save();
+    OpenFilledAndSaved(store, folder, state.range(0));
     double longest = 0;
     int round = 0;
     for (auto _ : state) {

@@ -284,7 +284,8 @@ bool PreferenceStore::SaveIfChanged() {
 void PreferenceStore::Flush() { DeliverFinished(true); }
 
 void PreferenceStore::DeliverFinished(bool wait) {
-    if (wait) writer.Wait();
+    // Without a writer thread (a platform without them) the writes happen here.
+    if (wait || writer.WritesInline()) writer.Wait();
     std::lock_guard lock(delivering);
     while (std::optional<PreferenceWriter::Outcome> outcome = writer.NextOutcome()) {
         if (!outcome->error.empty()) Log::Error(outcome->error);

@@ -64,7 +64,8 @@ public:
     void Flush();
     // Delivers the outcomes of the writes that have finished, in order (the engine loop calls it on
     // the main thread at the end of each frame). With `wait`, first waits for every save asked for
-    // (headless runs, so that a run is repeatable).
+    // (headless runs, so that a run is repeatable). Where no thread can be started, the writes
+    // themselves happen here.
     void DeliverFinished(bool wait = false);
     // Engine reset (tests): waits for the writes asked for and drops their outcomes.
     void ForgetFinished();

@@ -127,6 +127,11 @@ uint64_t PreferenceWriter::WriteCount() const {
     return writes;
 }
 
+bool PreferenceWriter::WritesInline() const {
+    std::lock_guard lock(mutex);
+    return noThread;
+}
+
 void PreferenceWriter::Hold(bool hold) {
     {
         std::lock_guard lock(mutex);

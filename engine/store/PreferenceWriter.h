@@ -72,6 +72,9 @@ public:
     bool LastWriteFailed() const;
     // How many times the file has been written, failed writes included (tests, benchmarks).
     uint64_t WriteCount() const;
+    // True where no thread can be started (a platform without them): saves asked for in the
+    // background are then written by the next Wait.
+    bool WritesInline() const;
     // Test hook: while held, queued saves are not written (so later ones pile up behind them).
     void Hold(bool hold);
 
@@ -88,7 +91,12 @@ private:
     std::deque<Job> queue;
     std::deque<Outcome> outcomes;
     uint64_t asked = 0, written = 0, writes = 0;
-    bool busy = false, held = false, stopping = false, lastFailed = false, noThread = false;
+    bool busy = false, held = false, stopping = false, lastFailed = false;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    bool noThread = true;  // a browser build without threads writes at the end of the frame
+#else
+    bool noThread = false;
+#endif
     std::thread thread;
     // Touched only by whoever is writing (busy), or while nothing is.
     std::string path;
