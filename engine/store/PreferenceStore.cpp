@@ -299,6 +299,7 @@ void PreferenceStore::SaveCompleted(const PreferenceWriter::Outcome&) {
 }
 
 void PreferenceStore::ForgetFinished() {
+    writer.Hold(false);
     writer.Wait();
     std::lock_guard lock(delivering);
     while (writer.NextOutcome()) {}

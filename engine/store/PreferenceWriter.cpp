@@ -77,8 +77,8 @@ PreferenceWriter::~PreferenceWriter() {
 }
 
 void PreferenceWriter::Reset(const std::string& newPath, PreferenceEntries newEntries) {
-    Wait();
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
+    WaitLocked(lock);  // and keep the lock: no save slips in between
     path = newPath;
     entries = std::move(newEntries);
     outcomes.clear();
@@ -103,6 +103,10 @@ void PreferenceWriter::Ask(Job job, bool background) {
 
 void PreferenceWriter::Wait() {
     std::unique_lock lock(mutex);
+    WaitLocked(lock);
+}
+
+void PreferenceWriter::WaitLocked(std::unique_lock<std::mutex>& lock) {
     while (written < asked) {
         if (CanStart()) WriteQueued(lock);
         else wake.wait(lock);

@@ -80,6 +80,7 @@ public:
 
 private:
     void Loop();
+    void WaitLocked(std::unique_lock<std::mutex>& lock);
     bool CanStart() const { return !busy && !held && !queue.empty(); }
     // Takes the saves queued, writes them as one and queues the outcome; `lock` is held on entry
     // and exit, released while writing.
