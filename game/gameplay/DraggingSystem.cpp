@@ -154,11 +154,16 @@ void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     currentClip->clip->transform().SetEulerAngles({0, 0, theta + 90});
 }
 
-void DraggingSystem::Drop(const engine::Ray& ray) {
+BuckleBehavior* DraggingSystem::CatchingBuckle(const engine::Ray& ray) {
     engine::RaycastHit hit;
-    BuckleBehavior* buckle = nullptr;
-    if (CastOnLayer(ray, "Buckle", hit) && hit.gameObject()) buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
-    if (!buckle || buckle->Occupied()) {
+    if (!CastOnLayer(ray, "Buckle", hit) || !hit.gameObject()) return nullptr;
+    auto* buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
+    return buckle && !buckle->Occupied() ? buckle : nullptr;
+}
+
+void DraggingSystem::Drop(const engine::Ray& ray) {
+    BuckleBehavior* buckle = CatchingBuckle(ray);
+    if (!buckle) {
         draggingClip = false;
         currentClip->ResetTransform();
         AndroidManager::ClipSentBack();

@@ -11,6 +11,7 @@ namespace engine {
 class Camera;
 struct Ray;
 }  // namespace engine
+class BuckleBehavior;
 class ClipProperties;
 class GameController;
 
@@ -40,6 +41,9 @@ public:
     // Signed angle in degrees from world up to `v` about the world z axis: the unsigned angle
     // between the two (0..180), negative when up x v points along -z. 0 for a zero vector.
     static float AngleFromUp(const glm::vec3& v);
+    // The free buckle that catches a clip let go with the pointer on `ray`; nullptr when the clip
+    // would be sent back (no buckle there, or an occupied one).
+    static BuckleBehavior* CatchingBuckle(const engine::Ray& ray);
 
     void Start() override;
     void Update() override;

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "game/core/GameController.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/presentation/AudioController.h"
 
 HAUL_COMPONENT(GroundBehavior) {
@@ -21,6 +22,8 @@ void GroundBehavior::Checking(bool check) {
 void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     if (!checking || !collision.gameObject || !collision.gameObject->CompareTag("Stuff")) return;
     loss = StartRoutine(Loss());
+    // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
+    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(collision.gameObject->transform());
 }
 
 engine::Routine GroundBehavior::Loss() {
