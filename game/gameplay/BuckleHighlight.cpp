@@ -45,7 +45,7 @@ void BuckleHighlight::Light(BuckleBehavior& buckle) {
         part.glowing = part.own ? std::make_shared<engine::Material>(*part.own) : engine::Material::Create(glm::vec4(1));
         glm::vec4& color = part.glowing->color;
         color = glm::vec4(glm::mix(glm::vec3(color), GLOW, GLOW_MIX), color.a);
-        part.glowing->emission = GLOW * 0.45f;
+        part.glowing->emission = GLOW * 0.6f;
         renderer->SetMaterial(part.glowing);
         parts.push_back(std::move(part));
     }

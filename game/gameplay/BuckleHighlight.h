@@ -25,7 +25,7 @@ public:
     BuckleBehavior* Lit() const { return lit.Get(); }
 
     // How a lit buckle looks: its parts take on this much of the glow colour and give off light.
-    static constexpr float GLOW_MIX = 0.55f;
+    static constexpr float GLOW_MIX = 0.75f;
 
     void LateUpdate() override;
     void OnDisable() override;

@@ -1,10 +1,15 @@
 #include "game/gameplay/GroundBehavior.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/StillCopy.h"
 #include "game/presentation/AudioController.h"
 
 HAUL_COMPONENT(GroundBehavior) {
@@ -13,6 +18,7 @@ HAUL_COMPONENT(GroundBehavior) {
 }
 
 void GroundBehavior::Checking(bool check) {
+    if (!check && reportingLoss) KeepFallenCargoInSight();
     if (loss) StopRoutine(loss);
     loss = {};
     checking = check;
@@ -31,5 +37,52 @@ engine::Routine GroundBehavior::Loss() {
     if (AudioController* audio = AudioController::Instance()) audio->Play("Break");
     co_await engine::WaitForSeconds{LOSS_DELAY};
     loss = {};  // ending the level switches checking off, which must not stop this routine
+    reportingLoss = true;
     if (gameController) gameController->EndGame(false);
+    reportingLoss = false;
+}
+
+// The level is decided and the road's collider is about to go off: what lies on the road (and
+// what lies on that) is left there as a still picture, its own bodies falling on unseen, so the
+// fail card shows it.
+void GroundBehavior::KeepFallenCargoInSight() {
+    struct Piece {
+        engine::GameObject* item;
+        glm::vec3 lo, hi;
+        bool lying = false;
+    };
+    std::vector<Piece> pieces;
+    float top = -1e30f;
+    for (auto* collider : gameObject().GetComponents<engine::Collider>()) {
+        if (!collider->enabled()) continue;
+        glm::vec3 lo, hi;
+        collider->GetBounds(lo, hi);
+        top = std::max(top, hi.y);
+    }
+    if (top < -1e29f) return;
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
+        Piece piece{item, glm::vec3(1e30f), glm::vec3(-1e30f)};
+        for (auto* collider : item->GetComponentsInChildren<engine::Collider>()) {
+            glm::vec3 lo, hi;
+            collider->GetBounds(lo, hi);
+            piece.lo = glm::min(piece.lo, lo);
+            piece.hi = glm::max(piece.hi, hi);
+        }
+        if (piece.lo.x <= piece.hi.x) pieces.push_back(piece);
+    }
+    auto restsOn = [](const Piece& upper, const Piece& lower) {
+        return upper.lo.y <= lower.hi.y + ON_THE_ROAD && upper.lo.x < lower.hi.x && lower.lo.x < upper.hi.x &&
+               upper.lo.z < lower.hi.z && lower.lo.z < upper.hi.z;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Piece& piece : pieces) {
+            if (piece.lying) continue;
+            piece.lying = piece.lo.y <= top + ON_THE_ROAD ||
+                          std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.lying && restsOn(piece, p); });
+            grew = grew || piece.lying;
+        }
+    }
+    for (Piece& piece : pieces)
+        if (piece.lying) StillCopy::Leave(*piece.item);
 }

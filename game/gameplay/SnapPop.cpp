@@ -26,13 +26,13 @@ void SnapPop::Sparks() {
         puff->bursts = 1;
         puff->burstCount = SPARKS;
         puff->duration = 0;
-        puff->startSpeed = 2.6f;
-        puff->startLifetime = 0.35f;
-        puff->startSize = 0.09f;
+        puff->startSpeed = 3.6f;
+        puff->startLifetime = 0.4f;
+        puff->startSize = 0.1f;
         puff->gravity = 3;
         puff->drag = 4;
         puff->area = glm::vec3(0.1f);
-        puff->colors = {{1, 0.93f, 0.55f, 1}};
+        puff->colors = {{1, 1, 1, 1}};  // white against the yellow clip and the road
         puff->additive = false;
     }
     puff->Play();

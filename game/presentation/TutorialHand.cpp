@@ -29,8 +29,6 @@ void TutorialHand::Awake() {
         rest = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition, transform().localScale()};
 }
 
-void TutorialHand::OnEnable() { elapsed = 0; }
-
 void TutorialHand::LateUpdate() {
     const bool tutorialUp = tutorial && tutorial->activeInHierarchy();
     if (!tutorialUp || !FindMove()) {
@@ -45,7 +43,8 @@ void TutorialHand::LateUpdate() {
         Rest();
         return;
     }
-    elapsed = std::fmod(elapsed + engine::Time::deltaTime, CYCLE);
+    // Each showing starts with the press on the clip.
+    elapsed = showing ? std::fmod(elapsed + engine::Time::deltaTime, CYCLE) : 0;
     float t = elapsed;
     if (t < PRESS) {
         PointAt(way.front(), SmoothStep(t / PRESS));

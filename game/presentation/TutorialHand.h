@@ -35,7 +35,6 @@ public:
     const std::vector<glm::vec2>& Way() const { return way; }
 
     void Awake() override;
-    void OnEnable() override;
     void LateUpdate() override;
 
 private:

@@ -68,6 +68,7 @@ std::optional<engine::UIRect> Projected(const engine::GameObject& object) {
     engine::Camera* camera = engine::Camera::main();
     std::optional<engine::UIRect> out;
     for (engine::MeshRenderer* r : object.GetComponentsInChildren<engine::MeshRenderer>()) {
+        if (!r->enabled()) continue;
         glm::vec3 lo, hi;
         r->WorldBounds(lo, hi);
         for (int corner = 0; corner < 8; ++corner) {
@@ -268,19 +269,35 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     ASSERT_EQ(Controller()->State(), LevelState::Lost);
     EXPECT_EQ(steps - touched, int(GroundBehavior::LOSS_DELAY / step + 0.5f)) << "the loss comes 1.5 s after the touch";
 
-    Frames(30, step);
-    OnEveryScreen([&](glm::ivec2 screen) {
-        auto drawn = Projected(fallen->gameObject());
-        ASSERT_TRUE(drawn) << Name(screen);
-        const engine::UIRect whole{{0, 0}, {float(screen.x), float(screen.y)}};
-        EXPECT_TRUE(drawn->min.x >= 0 && drawn->min.y >= 0 && drawn->max.x <= whole.max.x && drawn->max.y <= whole.max.y)
-            << "the fallen item is in the picture on a " << Name(screen) << " screen";
-        for (const char* part : {"FailCard", "FailBadge", "FailBanner"})
-            EXPECT_FALSE(Overlap(RectOf(part), *drawn)) << part << " hides the fallen item on a " << Name(screen) << " screen: item "
-                                                        << drawn->min.x << "," << drawn->min.y << " - " << drawn->max.x << "," << drawn->max.y
-                                                        << ", " << part << " " << RectOf(part).min.x << "," << RectOf(part).min.y << " - "
-                                                        << RectOf(part).max.x << "," << RectOf(part).max.y;
-    });
+    // The road's collider is off now; what lay on it is left in sight where it lay, drawn once.
+    engine::GameObject* still = engine::GameObject::Find(fallen->gameObject().name + " (still)");
+    ASSERT_NE(still, nullptr) << "the fallen item stays in sight";
+    EXPECT_FALSE(Projected(fallen->gameObject())) << "the item itself is no longer drawn";
+    // As long as the card is up (the built-in player retries after a while).
+    int seen = 0;
+    for (Frames(10, step); Controller()->State() == LevelState::Lost; Frames(10, step)) {
+        ++seen;
+        glm::vec3 lowest(1e9f);
+        for (auto* r : still->GetComponentsInChildren<engine::MeshRenderer>()) {
+            glm::vec3 lo, hi;
+            r->WorldBounds(lo, hi);
+            lowest = glm::min(lowest, lo);
+        }
+        EXPECT_GT(lowest.y, -0.05f) << "it lies on the road, not under it";
+        OnEveryScreen([&](glm::ivec2 screen) {
+            auto drawn = Projected(*still);
+            ASSERT_TRUE(drawn) << Name(screen);
+            EXPECT_TRUE(drawn->min.x >= 0 && drawn->min.y >= 0 && drawn->max.x <= screen.x && drawn->max.y <= screen.y)
+                << "the fallen item is in the picture on a " << Name(screen) << " screen";
+            for (const char* part : {"FailCard", "FailBadge", "FailBanner"}) {
+                engine::UIRect r = RectOf(part);
+                EXPECT_FALSE(Overlap(r, *drawn)) << part << " hides the fallen item on a " << Name(screen) << " screen: item y "
+                                                 << drawn->min.y << ".." << drawn->max.y << ", " << part << " y " << r.min.y << ".."
+                                                 << r.max.y;
+            }
+        });
+    }
+    EXPECT_GT(seen, 5) << "the fail card was up for a while";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LossViewTest, ::testing::Range(1, LevelCount() + 1));
