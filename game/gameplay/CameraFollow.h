@@ -13,7 +13,7 @@ class CameraFollow : public engine::Component {
 public:
     glm::vec3 offset{0};  // scene data
     float smooth = 0;     // scene data
-    glm::vec3 holdOffset{1.2f, 3.6f, -13.5f};  // camera from a fallen item (scene data)
+    glm::vec3 holdOffset{1.2f, 4.2f, -12.0f};  // camera from a fallen item (scene data)
     engine::Ref<engine::Transform> thisTransform;
     engine::Ref<engine::GameObject> car;
     engine::Ref<engine::Transform> carTransform;
