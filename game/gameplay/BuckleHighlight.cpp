@@ -4,7 +4,6 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
@@ -20,8 +19,8 @@ const glm::vec3 GLOW{0.2f, 0.9f, 0.45f};
 
 }  // namespace
 
-// After the dragging system's Update: a drop in this frame has already happened and the clip is
-// where the pointer put it.
+// After the dragging system's Update: a drop in this frame has already happened, and a move has
+// found the buckle under the clip.
 void BuckleHighlight::LateUpdate() {
     BuckleBehavior* target = Catching();
     if (target == lit.Get()) return;
@@ -33,9 +32,9 @@ void BuckleHighlight::OnDisable() { PutOut(); }
 
 BuckleBehavior* BuckleHighlight::Catching() const {
     const DraggingSystem* dragging = draggingSystem.Get();
-    if (!dragging || !dragging->canDrag || !dragging->draggingClip || !dragging->MainCamera) return nullptr;
+    if (!dragging || !dragging->canDrag) return nullptr;
     if (!engine::Input::GetMouseButton(0)) return nullptr;
-    return DraggingSystem::CatchingBuckle(dragging->MainCamera->ScreenPointToRay(engine::Input::mousePosition()));
+    return dragging->BuckleUnderHeldClip();
 }
 
 void BuckleHighlight::Light(BuckleBehavior& buckle) {

@@ -13,8 +13,10 @@ class BuckleBehavior;
 class DraggingSystem;
 
 // Lights up the free buckle that would catch the held clip if it were let go now (the drop's own
-// rule: the pointer ray on the "Buckle" layer), and puts it back as it was once the clip moves
-// off, is dropped or dragging stops. Only materials change: nothing here touches physics.
+// rule, as the dragging system finds it on each move), and puts it back as it was once the clip
+// moves off, is dropped or dragging stops. Only materials change: nothing here touches physics,
+// not even a query (a ray cast brings the physics world up to date, which alone can change how
+// a later step comes out).
 //
 // Scene data: on the dragging system's object, {"type": "BuckleHighlight", "draggingSystem": ...}.
 class BuckleHighlight : public engine::Component {

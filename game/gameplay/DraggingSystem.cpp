@@ -118,6 +118,7 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
     auto* props = hit.gameObject() ? hit.gameObject()->GetComponent<ClipProperties>() : nullptr;
     if (!props || !props->anchor) return false;  // not a clip as the scene requires it
     currentClip = engine::Ref<ClipProperties>(props);
+    underHeld = nullptr;
     initPoint = props->anchor->transform().position();
     draggingClip = true;
     // A strap does not stretch: the clip keeps within its rope's length of the anchor, or the
@@ -136,7 +137,9 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
 void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     engine::RaycastHit hit;
     glm::vec3 p;
-    if (CastOnLayer(ray, "RaycastCollider", hit))
+    const bool onSurface = CastOnLayer(ray, "RaycastCollider", hit);
+    underHeld = engine::Ref<BuckleBehavior>(CatchingBuckle(ray));  // before anything moves
+    if (onSurface)
         p = hit.point;
     else if (!NearestOnDragSurface(ray, p))
         return;  // no drag surface at all: the clip stays where it was last put

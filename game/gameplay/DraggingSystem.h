@@ -44,6 +44,10 @@ public:
     // The free buckle that catches a clip let go with the pointer on `ray`; nullptr when the clip
     // would be sent back (no buckle there, or an occupied one).
     static BuckleBehavior* CatchingBuckle(const engine::Ray& ray);
+    // The free buckle that would catch the held clip if it were let go now (nullptr: none, or no
+    // clip held). Found on every move frame with the move's own ray, right after the move's cast,
+    // so that looking it up adds no physics query of its own.
+    BuckleBehavior* BuckleUnderHeldClip() const { return draggingClip ? underHeld.Get() : nullptr; }
 
     void Start() override;
     void Update() override;
@@ -56,4 +60,5 @@ private:
     void Drop(const engine::Ray& ray);
 
     float heldReach = 0;  // how far the held clip may be from its anchor (0: no limit)
+    engine::Ref<BuckleBehavior> underHeld;
 };
