@@ -42,35 +42,44 @@ engine::Routine GroundBehavior::Loss() {
     reportingLoss = false;
 }
 
+namespace {
+
+// The box around the enabled colliders given (empty, min above max, when there are none).
+struct Bounds {
+    glm::vec3 lo{1e30f}, hi{-1e30f};
+    bool Empty() const { return lo.x > hi.x; }
+};
+Bounds Around(const std::vector<engine::Collider*>& colliders) {
+    Bounds b;
+    for (const engine::Collider* collider : colliders) {
+        if (!collider->enabled()) continue;
+        glm::vec3 lo, hi;
+        collider->GetBounds(lo, hi);
+        b.lo = glm::min(b.lo, lo);
+        b.hi = glm::max(b.hi, hi);
+    }
+    return b;
+}
+
+}  // namespace
+
 // The level is decided and the road's collider is about to go off: what lies on the road (and
 // what lies on that) is left there as a still picture, its own bodies falling on unseen, so the
 // fail card shows it.
 void GroundBehavior::KeepFallenCargoInSight() {
+    const Bounds road = Around(gameObject().GetComponents<engine::Collider>());
+    if (road.Empty()) return;
     struct Piece {
         engine::GameObject* item;
-        glm::vec3 lo, hi;
+        Bounds box;
         bool lying = false;
     };
     std::vector<Piece> pieces;
-    float top = -1e30f;
-    for (auto* collider : gameObject().GetComponents<engine::Collider>()) {
-        if (!collider->enabled()) continue;
-        glm::vec3 lo, hi;
-        collider->GetBounds(lo, hi);
-        top = std::max(top, hi.y);
-    }
-    if (top < -1e29f) return;
     for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-        Piece piece{item, glm::vec3(1e30f), glm::vec3(-1e30f)};
-        for (auto* collider : item->GetComponentsInChildren<engine::Collider>()) {
-            glm::vec3 lo, hi;
-            collider->GetBounds(lo, hi);
-            piece.lo = glm::min(piece.lo, lo);
-            piece.hi = glm::max(piece.hi, hi);
-        }
-        if (piece.lo.x <= piece.hi.x) pieces.push_back(piece);
+        Bounds box = Around(item->GetComponentsInChildren<engine::Collider>());
+        if (!box.Empty()) pieces.push_back({item, box});
     }
-    auto restsOn = [](const Piece& upper, const Piece& lower) {
+    auto restsOn = [](const Bounds& upper, const Bounds& lower) {
         return upper.lo.y <= lower.hi.y + ON_THE_ROAD && upper.lo.x < lower.hi.x && lower.lo.x < upper.hi.x &&
                upper.lo.z < lower.hi.z && lower.lo.z < upper.hi.z;
     };
@@ -78,8 +87,8 @@ void GroundBehavior::KeepFallenCargoInSight() {
         grew = false;
         for (Piece& piece : pieces) {
             if (piece.lying) continue;
-            piece.lying = piece.lo.y <= top + ON_THE_ROAD ||
-                          std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.lying && restsOn(piece, p); });
+            piece.lying = piece.box.lo.y <= road.hi.y + ON_THE_ROAD ||
+                          std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.lying && restsOn(piece.box, p.box); });
             grew = grew || piece.lying;
         }
     }
