@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <sstream>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -144,7 +144,15 @@ GLuint RenderPipeline::TextureHandle(Texture& t) {
     return t.gpuHandle;
 }
 
-RenderPipeline::GpuMesh& RenderPipeline::Upload(const std::string& key, const MeshData& data) {
+bool RenderPipeline::MeshKey::operator<(const MeshKey& o) const {
+    auto fields = [](const MeshKey& k) {
+        const MeshParams& p = k.params;
+        return std::tie(k.kind, k.shadow, p.size.x, p.size.y, p.size.z, p.radius, p.height, p.cornerRadius, p.segments);
+    };
+    return fields(*this) < fields(o);
+}
+
+RenderPipeline::GpuMesh& RenderPipeline::Upload(const MeshKey& key, const MeshData& data) {
     auto [it, inserted] = meshes.try_emplace(key);
     GpuMesh& m = it->second;
     if (inserted) {
@@ -169,19 +177,12 @@ RenderPipeline::GpuMesh& RenderPipeline::Upload(const std::string& key, const Me
 }
 
 namespace {
-std::string MeshKey(MeshKind kind, const MeshParams& p) {
-    std::ostringstream key;
-    key << int(kind) << ':' << p.size.x << ',' << p.size.y << ',' << p.size.z << ':' << p.radius << ':' << p.height << ':'
-        << p.cornerRadius << ':' << p.segments;
-    return key.str();
-}
-
 // A shadow only shows a shape's outline: rounded corners become square, round shapes get few sides.
 constexpr int SHADOW_SEGMENTS = 8;
 }  // namespace
 
 RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
-    std::string key = MeshKey(r.mesh, r.Params());
+    MeshKey key{r.mesh, false, r.Params()};
     if (auto it = meshes.find(key); it != meshes.end()) return it->second;
     return Upload(key, r.Geometry());
 }
@@ -191,7 +192,7 @@ RenderPipeline::GpuMesh& RenderPipeline::ShadowMeshFor(MeshRenderer& r) {
     MeshParams p = r.Params();
     p.segments = std::min(p.segments, SHADOW_SEGMENTS);
     if (kind == MeshKind::WHEEL) p.cornerRadius = 0;
-    std::string key = "shadow " + MeshKey(kind, p);
+    MeshKey key{kind, true, p};
     if (auto it = meshes.find(key); it != meshes.end()) return it->second;
     return Upload(key, BuildMesh(kind, p));
 }
