@@ -96,7 +96,9 @@ def main():
     ratio = statistics.median(b["ratio"] for b in per)
     eng = statistics.median(b["engine_us_per_step"] for b in per)
     raw = statistics.median(b["bullet_us_per_step"] for b in per)
-    rows.append(("physics step, engine / raw Bullet", f"{ratio:.3f}x  ({eng:.0f} / {raw:.0f} us)", "<= 1.05x"))
+    contacts = statistics.median(b["engine_contacts_per_step"] for b in per), statistics.median(b["bullet_contacts_per_step"] for b in per)
+    rows.append(("physics step, engine / raw Bullet", f"{ratio:.3f}x  ({eng:.0f} / {raw:.0f} us, {contacts[0]:.0f} / {contacts[1]:.0f} contact points)",
+                 "<= 1.05x"))
 
     # Headless bot run.
     results = [bot_run(exe) for _ in range(ROUNDS)]
