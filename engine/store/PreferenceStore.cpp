@@ -108,7 +108,7 @@ bool PreferenceStore::Save() {
         return false;
     }
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (auto& [key, value] : values) std::visit([&](auto&& v) { j[key] = v; }, value);
+    for (auto& entry : values) std::visit([&](auto&& v) { j[entry.first] = v; }, entry.second);
     std::string text = j.dump(2);
     text += '\n';
 

@@ -37,9 +37,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
         int kinds = j.contains("pointer") + j.contains("press") + j.contains("drag");
         if (kinds != 1) return fail("needs exactly one of \"pointer\", \"press\" or \"drag\"");
         static const char* allowed[] = {"t", "pointer", "x", "y", "press", "drag", "to", "over"};
-        for (auto& [key, value] : j.items())
+        for (auto& item : j.items()) {
+            const std::string& key = item.key();
             if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* k) { return key == k; }))
                 return fail("unknown key \"" + key + "\"");
+        }
         if (j.contains("pointer")) {
             a.kind = ScriptAction::POINTER;
             if (!j["pointer"].is_string()) return fail("\"pointer\" is down, move or up");

@@ -1,0 +1,44 @@
+#pragma once
+#ifdef __EMSCRIPTEN__
+#include <functional>
+#include <string>
+
+#include "engine/app/Engine.h"
+#include "engine/render/WindowSystem.h"
+
+namespace engine {
+
+// The browser backend: the window backend on the page's canvas (SDL2 maps the canvas's mouse and
+// touch events onto the same events as on the desktop, so pointer input takes the same path), plus
+// what a page needs:
+// - the canvas fills the page's height in a portrait shape and follows the page when it is resized;
+// - the browser drives the frames (RunMainLoop): nothing blocks or sleeps;
+// - sound is OpenAL on WebAudio, which the browser lets start on the first tap or key;
+// - saved progress lives in the page's IndexedDB (the data folder is an IDBFS mount set up by the
+//   page): every time the preference file is replaced the folder is written back, so a reload keeps
+//   the record;
+// - the trace goes to the browser console (console.debug), the log to console.log/warn/error.
+class BrowserSystem : public WindowSystem {
+public:
+    BrowserSystem();
+    ~BrowserSystem() override;
+
+    void OnInput() override;
+    void OnFrameEnd() override;
+
+    // Hands the frame loop to the browser and does not return; `finished` runs once the limits say
+    // the run is over or the game quits, after the last frame. The page hears of it through
+    // Module.onGameEnded.
+    static void RunMainLoop(const Engine::RunLimits& limits, std::function<void()> finished);
+
+    // The portrait canvas size that fits a page of the given size (CSS pixels).
+    static void PortraitSize(int pageWidth, int pageHeight, int& width, int& height);
+
+private:
+    void SyncSavedProgressIfChanged();
+    bool resized = false;
+    long long savedStamp = 0;  // inode and time of the preference file when last written back
+};
+
+}  // namespace engine
+#endif
