@@ -1,0 +1,150 @@
+// The browser build in headless Chromium, from a local server:
+//  1. the built-in player wins levels 1-3 and the console trace has the same level_state sequence
+//     as a headless run of the native game with the same switches;
+//  2. a reload keeps the saved level (IndexedDB), and the lobby it opens on is photographed;
+//  3. a real mouse drag (the debugging protocol's Input.dispatchMouseEvent) straps level 1 and a
+//     click on start wins it.
+// It prints the start-up time and frame time it saw.
+//   node --experimental-websocket browser/browser-test.mjs --native build/release/haulstrap
+//        [--web build/web] [--out build/web-test] [--levels 3]
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium } from './chromium.mjs';
+import { serve } from './serve.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const opts = { web: join(ROOT, 'build/web'), out: join(ROOT, 'build/web-test'), levels: '3', native: '' };
+for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const LEVELS = Number(opts.levels);
+// Generous: SwiftShader draws on the CPU, and a loaded machine draws slowly.
+const LEVEL_SECONDS = 600;
+
+let failures = 0;
+const check = (ok, what) => {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+};
+
+const traceOf = (lines) => lines.filter((l) => l.type === 'debug' && l.text.startsWith('{'))
+  .map((l) => { try { return { ...JSON.parse(l.text), at: l.at }; } catch { return null; } }).filter(Boolean);
+const states = (events) => events.filter((e) => e.event === 'level_state').map((e) => `${e.level}:${e.state}`);
+
+// The same run headless: its level_state sequence and the level its saved record names.
+function headlessRun() {
+  const dir = mkdtempSync(join(tmpdir(), 'haulstrap-headless-'));
+  try {
+    execFileSync(opts.native, ['--headless', '--bot', 'strap', '--levels-played', String(LEVELS), '--seed', '1',
+      '--data-dir', join(dir, 'data'), '--trace', join(dir, 'trace.jsonl')], { stdio: ['ignore', 'ignore', 'pipe'] });
+    const events = readFileSync(join(dir, 'trace.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+    const prefs = JSON.parse(readFileSync(join(dir, 'data/prefs.json'), 'utf8'));
+    return { states: states(events), savedLevel: JSON.parse(prefs.GameData).Level };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const isState = (level, state) => (l) => l.type === 'debug' && l.text.includes('"event":"level_state"') &&
+  l.text.includes(`"state":"${state}"`) && (level === undefined || l.text.includes(`"level":${level},`));
+const ended = (l) => l.text.includes('The game has ended');
+
+async function builtInPlayer(page, url) {
+  const t0 = performance.now();
+  await page.navigate(`${url}?bot=strap&levels=${LEVELS}&seed=1`);
+  const ready = await page.waitFor(isState(1, 'Ready'), 120, 'level 1 Ready');
+  const startSeconds = (ready.at - t0) / 1000;
+  await page.waitFor(ended, LEVEL_SECONDS * LEVELS, `the end of level ${LEVELS}`);
+  const events = traceOf(page.lines);
+  const headless = headlessRun(), expected = headless.states;
+  const got = states(events);
+  check(JSON.stringify(got) === JSON.stringify(expected),
+    `built-in player: the level_state sequence matches headless (${got.length} states)` +
+    (JSON.stringify(got) === JSON.stringify(expected) ? '' : `\n     browser:  ${got.join(' ')}\n     headless: ${expected.join(' ')}`));
+  for (let level = 1; level <= LEVELS; level++) check(got.includes(`${level}:Won`), `built-in player: level ${level} won`);
+  // Frame time while playing: from level 1 Ready to the last line.
+  const first = events.find((e) => e.event === 'level_state' && e.state === 'Ready');
+  const last = events[events.length - 1];
+  const frameMs = ((last.wall - first.wall) / (last.frame - first.frame)) * 1000;
+  // The last save must have reached IndexedDB before the page goes away.
+  const lastSave = page.lines.findLastIndex((l) => l.text.includes('"event":"save"'));
+  await page.waitFor((l) => l.text.includes('Saved progress stored in the browser'), 60, 'the saved progress to be stored', lastSave + 1);
+  return { startSeconds, frameMs, savedLevel: headless.savedLevel };
+}
+
+// The record advances when a level's end screen is left: after the run it names the level the
+// headless run saved (the last one won is still on its end screen), not level 1.
+async function reloadKeepsLevel(page, url, savedLevel) {
+  await page.navigate(url);
+  const ready = await page.waitFor(isState(undefined, 'Ready'), 120, 'a level to be Ready after the reload');
+  const level = JSON.parse(ready.text).level;
+  check(savedLevel > 1 && level === savedLevel, `reload: the page opens on the saved level ${savedLevel} (got ${level})`);
+  for (let i = 0; i < 10; i++) await page.nextFrame();
+  mkdirSync(opts.out, { recursive: true });
+  const file = join(opts.out, 'lobby.png');
+  writeFileSync(file, await page.screenshot());
+  console.log(`     lobby screenshot: ${file}`);
+}
+
+// Canvas pixels of a scene object -> page coordinates, as the game itself reports it.
+async function pagePoint(page, path) {
+  const p = await page.evaluate(`(() => {
+    const at = Module.ccall('haul_screen_point', 'string', ['string'], [${JSON.stringify(path)}]);
+    if (!at) return null;
+    const [x, y] = at.split(',').map(Number), c = Module.canvas, r = c.getBoundingClientRect();
+    return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height };
+  })()`);
+  if (!p) throw new Error(`${path} is not on the screen`);
+  return p;
+}
+
+async function mouseDragWinsLevelOne(page, url) {
+  await page.navigate(url);
+  await page.waitFor(isState(1, 'Ready'), 120, 'level 1 Ready');
+  for (let i = 0; i < 5; i++) await page.nextFrame();
+  const level = JSON.parse(readFileSync(join(ROOT, 'assets/scenes/level01.json'), 'utf8'));
+  const { clip, buckle } = level.solution[0];
+  const from = await pagePoint(page, clip), to = await pagePoint(page, buckle);
+  await page.mouse('mouseMoved', from.x, from.y);
+  await page.nextFrame();
+  await page.mouse('mousePressed', from.x, from.y, 1);
+  await page.nextFrame();
+  const steps = 20;
+  for (let i = 1; i <= steps; i++) {
+    const k = i / steps;
+    await page.mouse('mouseMoved', from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k, 1);
+    await page.nextFrame();
+  }
+  await page.nextFrame();
+  await page.mouse('mouseReleased', to.x, to.y, 1);
+  for (let i = 0; i < 10; i++) await page.nextFrame();
+  const start = await pagePoint(page, 'startButton');
+  await page.mouse('mouseMoved', start.x, start.y);
+  await page.mouse('mousePressed', start.x, start.y, 1);
+  await page.nextFrame();
+  await page.mouse('mouseReleased', start.x, start.y, 1);
+  const done = await Promise.race([page.waitFor(isState(1, 'Won'), LEVEL_SECONDS, 'level 1 Won'),
+    page.waitFor(isState(1, 'Lost'), LEVEL_SECONDS, 'level 1 Lost')]);
+  check(done.text.includes('"Won"'), `mouse drag of ${clip} onto ${buckle}, then start: level 1 ${JSON.parse(done.text).state}`);
+  const strapped = traceOf(page.lines).filter((e) => e.event === 'level_state').map((e) => e.state);
+  check(strapped.includes('Armed'), 'mouse drag: the strap was fastened (level 1 Armed)');
+}
+
+const { server, url } = await serve(opts.web, 0);
+const browser = await launchChromium();
+try {
+  const page = await browser.newPage(540, 960);
+  const { startSeconds, frameMs, savedLevel } = await builtInPlayer(page, url);
+  await reloadKeepsLevel(page, url, savedLevel);
+  await mouseDragWinsLevelOne(await browser.newPage(540, 960), url);
+  console.log(`figures: page load to level 1 Ready ${startSeconds.toFixed(2)} s; frame time while playing ${frameMs.toFixed(1)} ms`);
+} catch (e) {
+  check(false, e.message);
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures ? `${failures} check(s) failed` : 'all browser checks passed');
+process.exit(failures ? 1 : 0);
