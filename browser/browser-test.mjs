@@ -3,7 +3,9 @@
 //     as a headless run of the native game with the same switches;
 //  2. a reload keeps the saved level (IndexedDB), and the lobby it opens on is photographed;
 //  3. a real mouse drag (the debugging protocol's Input.dispatchMouseEvent) straps level 1 and a
-//     click on start wins it.
+//     click on start wins it, and the first click lets sound start; a touch drag fastens the strap
+//     too; a landscape page gets a portrait canvas;
+//  4. an input script from the server (?script=) plays level 1 as headless; a missing one is named.
 // It prints the start-up time and frame time it saw.
 //   node --experimental-websocket browser/browser-test.mjs --native build/release/haulstrap
 //        [--web build/web] [--out build/web-test] [--levels 3]
@@ -34,10 +36,11 @@ const traceOf = (lines) => lines.filter((l) => l.type === 'debug' && l.text.star
 const states = (events) => events.filter((e) => e.event === 'level_state').map((e) => `${e.level}:${e.state}`);
 
 // The same run headless: its level_state sequence and the level its saved record names.
-function headlessRun() {
+function headlessRun(args, script) {
   const dir = mkdtempSync(join(tmpdir(), 'haulstrap-headless-'));
   try {
-    execFileSync(opts.native, ['--headless', '--bot', 'strap', '--levels-played', String(LEVELS), '--seed', '1',
+    if (script) writeFileSync(join(dir, 'script.jsonl'), script);
+    execFileSync(opts.native, ['--headless', ...args, ...(script ? ['--script', join(dir, 'script.jsonl')] : []),
       '--data-dir', join(dir, 'data'), '--trace', join(dir, 'trace.jsonl')], { stdio: ['ignore', 'ignore', 'pipe'] });
     const events = readFileSync(join(dir, 'trace.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
     const prefs = JSON.parse(readFileSync(join(dir, 'data/prefs.json'), 'utf8'));
@@ -58,7 +61,7 @@ async function builtInPlayer(page, url) {
   const startSeconds = (ready.at - t0) / 1000;
   await page.waitFor(ended, LEVEL_SECONDS * LEVELS, `the end of level ${LEVELS}`);
   const events = traceOf(page.lines);
-  const headless = headlessRun(), expected = headless.states;
+  const headless = headlessRun(['--bot', 'strap', '--levels-played', String(LEVELS), '--seed', '1']), expected = headless.states;
   const got = states(events);
   check(JSON.stringify(got) === JSON.stringify(expected),
     `built-in player: the level_state sequence matches headless (${got.length} states)` +
@@ -100,45 +103,107 @@ async function pagePoint(page, path) {
   return p;
 }
 
-async function mouseDragWinsLevelOne(page, url) {
+// The page's audio contexts, recorded as they are made, so the test can see when sound may start.
+const RECORD_AUDIO = `(() => { const Made = window.AudioContext; window.haulAudio = [];
+  window.AudioContext = function (...a) { const c = new Made(...a); window.haulAudio.push(c); return c; };
+  window.AudioContext.prototype = Made.prototype; })()`;
+const audioStates = (page) => page.evaluate('window.haulAudio.map((c) => c.state).join(",")');
+
+async function openLevelOne(page, url) {
   await page.navigate(url);
   await page.waitFor(isState(1, 'Ready'), 120, 'level 1 Ready');
+}
+
+// The solution's first clip dragged onto its buckle with `pointer` ('mouse' or 'touch'), one step
+// per drawn frame, as a hand would.
+async function dragFirstStrap(page, pointer) {
   for (let i = 0; i < 5; i++) await page.nextFrame();
   const level = JSON.parse(readFileSync(join(ROOT, 'assets/scenes/level01.json'), 'utf8'));
   const { clip, buckle } = level.solution[0];
   const from = await pagePoint(page, clip), to = await pagePoint(page, buckle);
-  await page.mouse('mouseMoved', from.x, from.y);
-  await page.nextFrame();
-  await page.mouse('mousePressed', from.x, from.y, 1);
-  await page.nextFrame();
+  const at = (k) => [from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k];
   const steps = 20;
+  if (pointer === 'mouse') {
+    await page.mouse('mouseMoved', from.x, from.y);
+    await page.nextFrame();
+    await page.mouse('mousePressed', from.x, from.y, 1);
+  } else {
+    await page.touch('touchStart', from.x, from.y);
+  }
+  await page.nextFrame();
   for (let i = 1; i <= steps; i++) {
-    const k = i / steps;
-    await page.mouse('mouseMoved', from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k, 1);
+    if (pointer === 'mouse') await page.mouse('mouseMoved', ...at(i / steps), 1);
+    else await page.touch('touchMove', ...at(i / steps));
     await page.nextFrame();
   }
   await page.nextFrame();
-  await page.mouse('mouseReleased', to.x, to.y, 1);
+  if (pointer === 'mouse') await page.mouse('mouseReleased', to.x, to.y, 1);
+  else await page.touch('touchEnd');
   for (let i = 0; i < 10; i++) await page.nextFrame();
+  return { clip, buckle };
+}
+
+async function mouseDragWinsLevelOne(page, url) {
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: RECORD_AUDIO });
+  await openLevelOne(page, url);
+  const before = await audioStates(page);
+  const { clip, buckle } = await dragFirstStrap(page, 'mouse');
+  const after = await audioStates(page);
+  check(before === 'suspended' && after === 'running', `sound: WebAudio waits for the first tap, then runs (${before} -> ${after})`);
   const start = await pagePoint(page, 'startButton');
   await page.mouse('mouseMoved', start.x, start.y);
   await page.mouse('mousePressed', start.x, start.y, 1);
   await page.nextFrame();
   await page.mouse('mouseReleased', start.x, start.y, 1);
-  const done = await Promise.race([page.waitFor(isState(1, 'Won'), LEVEL_SECONDS, 'level 1 Won'),
-    page.waitFor(isState(1, 'Lost'), LEVEL_SECONDS, 'level 1 Lost')]);
+  const done = await page.waitFor((l) => isState(1, 'Won')(l) || isState(1, 'Lost')(l), LEVEL_SECONDS, 'the end of level 1');
   check(done.text.includes('"Won"'), `mouse drag of ${clip} onto ${buckle}, then start: level 1 ${JSON.parse(done.text).state}`);
   const strapped = traceOf(page.lines).filter((e) => e.event === 'level_state').map((e) => e.state);
   check(strapped.includes('Armed'), 'mouse drag: the strap was fastened (level 1 Armed)');
 }
 
-const { server, url } = await serve(opts.web, 0);
+// An input script fetched from the server (?script=) plays level 1 as it does headless; a script
+// the server does not have stops the game before it starts, with the reason on the page.
+const SCRIPT = '{"t":1,"drag":"Strap1/Clip","to":"Buckle1","over":0.5}\n{"t":2.5,"press":"startButton"}\n';
+async function scriptedRun(page, url) {
+  await page.navigate(`${url}?script=level1.jsonl&levels=1`);
+  await page.waitFor(ended, LEVEL_SECONDS, 'the end of the scripted level 1');
+  const got = states(traceOf(page.lines)), expected = headlessRun(['--levels-played', '1'], SCRIPT).states;
+  check(JSON.stringify(got) === JSON.stringify(expected) && got.includes('1:Won'),
+    `script from the server: level 1 ${got.at(-1)}, level_state sequence as headless` +
+    (JSON.stringify(got) === JSON.stringify(expected) ? '' : `\n     browser:  ${got.join(' ')}\n     headless: ${expected.join(' ')}`));
+  await page.navigate(`${url}?script=missing.jsonl`);
+  await page.waitFor((l) => l.text.includes('haulstrap: --script'), 60, 'the missing script to be reported');
+  const shown = await page.evaluate("document.getElementById('status').textContent");
+  check(shown.includes('--script'), `missing script: the page says why the game did not start ("${shown.split('\n')[0]}")`);
+}
+
+// A finger: the same drag by touch fastens the strap.
+async function touchDragStraps(page, url) {
+  await openLevelOne(page, url);
+  await dragFirstStrap(page, 'touch');
+  const got = states(traceOf(page.lines));
+  check(got.includes('1:Armed'), `touch drag: the strap was fastened (${got.join(' ')})`);
+}
+
+// A landscape page: the canvas takes the page's height in the portrait shape.
+async function canvasFollowsPage(page) {
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 640, deviceScaleFactor: 1, mobile: false });
+  for (let i = 0; i < 10; i++) await page.nextFrame();
+  const r = await page.evaluate('(() => { const r = Module.canvas.getBoundingClientRect(); return [r.width, r.height, Module.canvas.width, Module.canvas.height]; })()');
+  check(r[0] === 360 && r[1] === 640 && r[2] === 360 && r[3] === 640, `a 1000x640 page gets a 360x640 canvas (got ${r[0]}x${r[1]}, ${r[2]}x${r[3]} pixels)`);
+}
+
+const { server, url } = await serve(opts.web, 0, { '/level1.jsonl': SCRIPT });
 const browser = await launchChromium();
 try {
   const page = await browser.newPage(540, 960);
   const { startSeconds, frameMs, savedLevel } = await builtInPlayer(page, url);
   await reloadKeepsLevel(page, url, savedLevel);
-  await mouseDragWinsLevelOne(await browser.newPage(540, 960), url);
+  const dragPage = await browser.newPage(540, 960);
+  await mouseDragWinsLevelOne(dragPage, url);
+  await canvasFollowsPage(dragPage);
+  await touchDragStraps(await browser.newPage(540, 960), url);
+  await scriptedRun(await browser.newPage(540, 960), url);
   console.log(`figures: page load to level 1 Ready ${startSeconds.toFixed(2)} s; frame time while playing ${frameMs.toFixed(1)} ms`);
 } catch (e) {
   check(false, e.message);

@@ -134,6 +134,9 @@ class Page {
       button: type === 'mouseMoved' && !buttons ? 'none' : 'left',
     });
   }
+  touch(type, x, y) {
+    return this.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  }
   // Resolves after the page has drawn another frame.
   nextFrame() { return this.evaluate('new Promise((ok) => requestAnimationFrame(() => ok(true)))'); }
 }

@@ -12,13 +12,18 @@ const TYPES = {
   '.jsonl': 'text/plain; charset=utf-8', '.png': 'image/png',
 };
 
-// Resolves with { server, url } once listening.
-export function serve(dir, port = 0) {
+// Resolves with { server, url } once listening. `extra` maps more paths to texts (tests).
+export function serve(dir, port = 0, extra = {}) {
   const root = resolve(dir);
   const zipped = new Map();  // path -> { mtimeMs, body }
   const server = createServer((req, res) => {
     let path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     if (path.endsWith('/')) path += 'index.html';
+    if (Object.hasOwn(extra, path)) {
+      res.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'text/plain', 'Cache-Control': 'no-cache' });
+      res.end(extra[path]);
+      return;
+    }
     const file = normalize(join(root, path));
     let st;
     try {

@@ -16,7 +16,7 @@ haul_web_ready() {
 
 haul_web_install_packages() {
   local missing=() pkg
-  for pkg in emscripten chromium; do
+  for pkg in emscripten chromium fonttools; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   if ((${#missing[@]})); then
@@ -82,12 +82,26 @@ haul_web_includes() {
   echo "$dir"
 }
 
+# DejaVu Sans cut down to the Latin scripts (the game's texts and European names): about a tenth of
+# the download of the whole font.
+haul_web_fonts() {
+  local dir="$HAUL_WEB_CACHE/fonts" name
+  mkdir -p "$dir"
+  for name in DejaVuSans DejaVuSans-Bold; do
+    if [[ ! -f "$dir/$name.ttf" ]]; then
+      pyftsubset "/usr/share/fonts/truetype/dejavu/$name.ttf" --output-file="$dir/$name.ttf" \
+        --unicodes="U+0020-007E,U+00A0-024F,U+2010-205E,U+20AC,U+2122,U+2190-2193,U+2212" --layout-features='*' 2>/dev/null
+    fi
+  done
+  echo "$dir"
+}
+
 # Configures (once) and builds the game into build/web/, then prints the download size.
 haul_web_build_game() {
   local obj="$HAUL_ROOT/build/web-cmake" out="$HAUL_ROOT/build/web" start=$SECONDS
   if [[ ! -f "$obj/build.ninja" ]]; then
     emcmake cmake -S "$HAUL_ROOT/browser" -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DHAUL_WEB_PREFIX="$HAUL_WEB_PREFIX" -DHAUL_WEB_INCLUDES="$(haul_web_includes)" -DHAUL_WEB_OUT="$out" >/dev/null
+      -DHAUL_WEB_PREFIX="$HAUL_WEB_PREFIX" -DHAUL_WEB_INCLUDES="$(haul_web_includes)" -DHAUL_WEB_FONTS="$(haul_web_fonts)" -DHAUL_WEB_OUT="$out" >/dev/null
   fi
   cmake --build "$obj"
   local total=0 f size
