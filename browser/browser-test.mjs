@@ -22,12 +22,17 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const opts = { web: join(ROOT, 'build/web'), out: join(ROOT, 'build/web-test'), levels: '3', native: '' };
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const LEVELS = Number(opts.levels);
-// Generous: SwiftShader draws on the CPU, and a loaded machine draws slowly.
-const LEVEL_SECONDS = 600;
+// Waits in drawn frames (a level with its loading and end screen is about 700).
+const LEVEL_FRAMES = 3000;
+const START_FRAMES = 600;
 
+// Everything said is also kept in <out>/report.txt.
+mkdirSync(opts.out, { recursive: true });
+const report = [];
+const say = (text) => { console.log(text); report.push(text); };
 let failures = 0;
 const check = (ok, what) => {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  say(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures++;
 };
 
@@ -57,9 +62,9 @@ const ended = (l) => l.text.includes('The game has ended');
 async function builtInPlayer(page, url) {
   const t0 = performance.now();
   await page.navigate(`${url}?bot=strap&levels=${LEVELS}&seed=1`);
-  const ready = await page.waitFor(isState(1, 'Ready'), 120, 'level 1 Ready');
+  const ready = await page.waitFor(isState(1, 'Ready'), START_FRAMES, 'level 1 Ready');
   const startSeconds = (ready.at - t0) / 1000;
-  await page.waitFor(ended, LEVEL_SECONDS * LEVELS, `the end of level ${LEVELS}`);
+  await page.waitFor(ended, LEVEL_FRAMES * LEVELS, `the end of level ${LEVELS}`);
   const events = traceOf(page.lines);
   const headless = headlessRun(['--bot', 'strap', '--levels-played', String(LEVELS), '--seed', '1']), expected = headless.states;
   const got = states(events);
@@ -73,7 +78,7 @@ async function builtInPlayer(page, url) {
   const frameMs = ((last.wall - first.wall) / (last.frame - first.frame)) * 1000;
   // The last save must have reached IndexedDB before the page goes away.
   const lastSave = page.lines.findLastIndex((l) => l.text.includes('"event":"save"'));
-  await page.waitFor((l) => l.text.includes('Saved progress stored in the browser'), 60, 'the saved progress to be stored', lastSave + 1);
+  await page.waitFor((l) => l.text.includes('Saved progress stored in the browser'), START_FRAMES, 'the saved progress to be stored', lastSave + 1);
   return { startSeconds, frameMs, savedLevel: headless.savedLevel };
 }
 
@@ -81,14 +86,13 @@ async function builtInPlayer(page, url) {
 // headless run saved (the last one won is still on its end screen), not level 1.
 async function reloadKeepsLevel(page, url, savedLevel) {
   await page.navigate(url);
-  const ready = await page.waitFor(isState(undefined, 'Ready'), 120, 'a level to be Ready after the reload');
+  const ready = await page.waitFor(isState(undefined, 'Ready'), START_FRAMES, 'a level to be Ready after the reload');
   const level = JSON.parse(ready.text).level;
   check(savedLevel > 1 && level === savedLevel, `reload: the page opens on the saved level ${savedLevel} (got ${level})`);
   for (let i = 0; i < 10; i++) await page.nextFrame();
-  mkdirSync(opts.out, { recursive: true });
   const file = join(opts.out, 'lobby.png');
   writeFileSync(file, await page.screenshot());
-  console.log(`     lobby screenshot: ${file}`);
+  say(`     lobby screenshot: ${file}`);
 }
 
 // Canvas pixels of a scene object -> page coordinates, as the game itself reports it.
@@ -111,7 +115,7 @@ const audioStates = (page) => page.evaluate('window.haulAudio.map((c) => c.state
 
 async function openLevelOne(page, url) {
   await page.navigate(url);
-  await page.waitFor(isState(1, 'Ready'), 120, 'level 1 Ready');
+  await page.waitFor(isState(1, 'Ready'), START_FRAMES, 'level 1 Ready');
 }
 
 // The solution's first clip dragged onto its buckle with `pointer` ('mouse' or 'touch'), one step
@@ -149,13 +153,16 @@ async function mouseDragWinsLevelOne(page, url) {
   const before = await audioStates(page);
   const { clip, buckle } = await dragFirstStrap(page, 'mouse');
   const after = await audioStates(page);
-  check(before === 'suspended' && after === 'running', `sound: WebAudio waits for the first tap, then runs (${before} -> ${after})`);
+  // The game opens its sound device with its first sound; the browser lets it play once the page
+  // has had a tap (before one, a context stays suspended).
+  check(!before.includes('running') && after.split(',').includes('running'),
+    `sound: no WebAudio playing before the first tap, playing after it ("${before}" -> "${after}")`);
   const start = await pagePoint(page, 'startButton');
   await page.mouse('mouseMoved', start.x, start.y);
   await page.mouse('mousePressed', start.x, start.y, 1);
   await page.nextFrame();
   await page.mouse('mouseReleased', start.x, start.y, 1);
-  const done = await page.waitFor((l) => isState(1, 'Won')(l) || isState(1, 'Lost')(l), LEVEL_SECONDS, 'the end of level 1');
+  const done = await page.waitFor((l) => isState(1, 'Won')(l) || isState(1, 'Lost')(l), LEVEL_FRAMES, 'the end of level 1');
   check(done.text.includes('"Won"'), `mouse drag of ${clip} onto ${buckle}, then start: level 1 ${JSON.parse(done.text).state}`);
   const strapped = traceOf(page.lines).filter((e) => e.event === 'level_state').map((e) => e.state);
   check(strapped.includes('Armed'), 'mouse drag: the strap was fastened (level 1 Armed)');
@@ -166,13 +173,13 @@ async function mouseDragWinsLevelOne(page, url) {
 const SCRIPT = '{"t":1,"drag":"Strap1/Clip","to":"Buckle1","over":0.5}\n{"t":2.5,"press":"startButton"}\n';
 async function scriptedRun(page, url) {
   await page.navigate(`${url}?script=level1.jsonl&levels=1`);
-  await page.waitFor(ended, LEVEL_SECONDS, 'the end of the scripted level 1');
+  await page.waitFor(ended, LEVEL_FRAMES, 'the end of the scripted level 1');
   const got = states(traceOf(page.lines)), expected = headlessRun(['--levels-played', '1'], SCRIPT).states;
   check(JSON.stringify(got) === JSON.stringify(expected) && got.includes('1:Won'),
     `script from the server: level 1 ${got.at(-1)}, level_state sequence as headless` +
     (JSON.stringify(got) === JSON.stringify(expected) ? '' : `\n     browser:  ${got.join(' ')}\n     headless: ${expected.join(' ')}`));
   await page.navigate(`${url}?script=missing.jsonl`);
-  await page.waitFor((l) => l.text.includes('haulstrap: --script'), 60, 'the missing script to be reported');
+  await page.waitFor((l) => l.text.includes('haulstrap: --script'), START_FRAMES, 'the missing script to be reported');
   const shown = await page.evaluate("document.getElementById('status').textContent");
   check(shown.includes('--script'), `missing script: the page says why the game did not start ("${shown.split('\n')[0]}")`);
 }
@@ -204,12 +211,13 @@ try {
   await canvasFollowsPage(dragPage);
   await touchDragStraps(await browser.newPage(540, 960), url);
   await scriptedRun(await browser.newPage(540, 960), url);
-  console.log(`figures: page load to level 1 Ready ${startSeconds.toFixed(2)} s; frame time while playing ${frameMs.toFixed(1)} ms`);
+  say(`figures: page load to level 1 Ready ${startSeconds.toFixed(2)} s; frame time while playing ${frameMs.toFixed(1)} ms`);
 } catch (e) {
   check(false, e.message);
 } finally {
   await browser.close();
   server.close();
 }
-console.log(failures ? `${failures} check(s) failed` : 'all browser checks passed');
+say(failures ? `${failures} check(s) failed` : 'all browser checks passed');
+writeFileSync(join(opts.out, 'report.txt'), report.join('\n') + '\n');
 process.exit(failures ? 1 : 0);

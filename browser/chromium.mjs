@@ -5,6 +5,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+const STALL_SECONDS = 300;
+
 export async function launchChromium({ width = 540, height = 960 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'haulstrap-chromium-'));
   const proc = spawn('chromium', [
@@ -75,6 +77,10 @@ class Cdp {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId, width, height });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId, browserContextId);
+    // Frames the page has drawn, for waits measured in frames rather than in seconds.
+    await page.send('Page.addScriptToEvaluateOnNewDocument', {
+      source: 'window.haulFrames = 0; (function tick() { window.haulFrames++; requestAnimationFrame(tick); })();',
+    });
     await page.send('Runtime.enable');
     await page.send('Page.enable');
     await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
@@ -105,15 +111,28 @@ class Page {
     if (process.env.HAUL_BROWSER_VERBOSE) console.log(`  [page ${line.type}] ${line.text}`);
     this.waiters = this.waiters.filter((w) => !(w.test(line) && (w.ok(line), true)));
   }
-  // The first line from index `from` on that passes `test`; fails after `seconds`.
-  waitFor(test, seconds, what, from = 0) {
-    const seen = this.lines.slice(from).find(test);
-    if (seen) return Promise.resolve(seen);
-    return new Promise((ok, fail) => {
-      const timer = setTimeout(() => fail(new Error(`timed out after ${seconds} s waiting for ${what}; last lines:\n` +
-        this.lines.slice(-15).map((l) => `  ${l.type}: ${l.text}`).join('\n'))), seconds * 1000);
-      this.waiters.push({ test, ok: (l) => { clearTimeout(timer); ok(l); } });
-    });
+  // The first line from index `from` on that passes `test`. Waits are counted in the page's drawn
+  // frames, not in seconds, so a slow machine only makes them longer: it fails when `frames` frames
+  // pass without the line, or when the page draws nothing for STALL_SECONDS.
+  async waitFor(test, frames, what, from = 0) {
+    let start = null, last = null, lastChange = performance.now();
+    for (;;) {
+      const seen = this.lines.slice(from).find(test);
+      if (seen) return seen;
+      const now = await this.frameCount();
+      if (start === null || now < start) start = now;  // a navigation starts the count again
+      if (now !== last) { last = now; lastChange = performance.now(); }
+      const why = now - start > frames ? `${frames} frames passed`
+        : performance.now() - lastChange > STALL_SECONDS * 1000 ? `the page drew nothing for ${STALL_SECONDS} s` : null;
+      if (why) {
+        throw new Error(`${why} waiting for ${what}; last lines:\n` +
+          this.lines.slice(-15).map((l) => `  ${l.type}: ${l.text}`).join('\n'));
+      }
+      await new Promise((ok) => setTimeout(ok, 250));
+    }
+  }
+  async frameCount() {
+    try { return await this.evaluate('window.haulFrames || 0'); } catch { return -1; }
   }
   async evaluate(expression) {
     const r = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });

@@ -63,10 +63,10 @@ void RunFrame(void* arg) {
 }  // namespace
 
 void BrowserSystem::PortraitSize(int pageWidth, int pageHeight, int& width, int& height) {
-    // Phone shape (9:16) at the page's full height, narrower when the page is narrower.
+    // The whole page when it is a phone's tall portrait; a wider page gets the 9:16 phone shape at
+    // its full height.
     height = std::max(1, pageHeight);
     width = std::max(1, std::min(pageWidth, height * 9 / 16));
-    if (width < height * 9 / 16) height = std::max(1, std::min(pageHeight, width * 16 / 9));
 }
 
 BrowserSystem::BrowserSystem() : WindowSystem(PageOptions()) {

@@ -11,7 +11,8 @@ namespace engine {
 // The browser backend: the window backend on the page's canvas (SDL2 maps the canvas's mouse and
 // touch events onto the same events as on the desktop, so pointer input takes the same path), plus
 // what a page needs:
-// - the canvas fills the page's height in a portrait shape and follows the page when it is resized;
+// - the canvas fills a portrait page, or the page's height in the phone's 9:16 shape when the page
+//   is wider, and follows the page when it is resized;
 // - the browser drives the frames (RunMainLoop): nothing blocks or sleeps;
 // - sound is OpenAL on WebAudio, which the browser lets start on the first tap or key;
 // - saved progress lives in the page's IndexedDB (the data folder is an IDBFS mount set up by the
@@ -31,7 +32,8 @@ public:
     // Module.onGameEnded.
     static void RunMainLoop(const Engine::RunLimits& limits, std::function<void()> finished);
 
-    // The portrait canvas size that fits a page of the given size (CSS pixels).
+    // The portrait canvas size for a page of the given size (CSS pixels): the page itself when it
+    // is at least as tall as 16:9, else 9:16 at the page's height.
     static void PortraitSize(int pageWidth, int pageHeight, int& width, int& height);
 
 private:
