@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
@@ -20,8 +21,7 @@ namespace engine {
 
 namespace {
 
-WindowOptions PageOptions() {
-    WindowOptions options;
+WindowOptions PageOptions(WindowOptions options) {
     BrowserSystem::PortraitSize(EM_ASM_INT({ return window.innerWidth; }), EM_ASM_INT({ return window.innerHeight; }),
                                 options.width, options.height);
     options.vsync = false;  // the browser paces the frames
@@ -69,7 +69,7 @@ void BrowserSystem::PortraitSize(int pageWidth, int pageHeight, int& width, int&
     width = std::max(1, std::min(pageWidth, height * 9 / 16));
 }
 
-BrowserSystem::BrowserSystem() : WindowSystem(PageOptions()) {
+BrowserSystem::BrowserSystem(WindowOptions options) : WindowSystem(PageOptions(std::move(options))) {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &resized, EM_FALSE, OnPageResized);
     if (!Trace::Enabled()) Trace::SetListener(ConsoleTrace);
     struct stat st {};

@@ -21,7 +21,8 @@ namespace engine {
 // - the trace goes to the browser console (console.debug), the log to console.log/warn/error.
 class BrowserSystem : public WindowSystem {
 public:
-    BrowserSystem();
+    // The options' size gives way to the page's; the browser paces the frames (no vsync setting).
+    explicit BrowserSystem(WindowOptions options = {});
     ~BrowserSystem() override;
 
     void OnInput() override;

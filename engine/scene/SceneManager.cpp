@@ -5,6 +5,7 @@
 #include <future>
 
 #include "engine/app/Application.h"
+#include "engine/app/BackgroundWork.h"
 #include "engine/app/Log.h"
 #include "engine/app/Trace.h"
 #include "engine/scene/Transform.h"
@@ -61,16 +62,6 @@ Scene* SceneManager::SceneForNewObjects() {
     return &KeepAliveScene();
 }
 
-namespace {
-// A background load reads and prepares the scene data on a thread of its own; the browser build has
-// no threads and does it on the main thread at the start of the next frame.
-#ifdef __EMSCRIPTEN__
-constexpr std::launch kPrepareLaunch = std::launch::deferred;
-#else
-constexpr std::launch kPrepareLaunch = std::launch::async;
-#endif
-}  // namespace
-
 void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
     auto pending = std::make_shared<PendingLoad>();
     pending->buildIndex = buildIndex;
@@ -86,7 +77,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
     pending->op = std::make_shared<AsyncOperation>();
     ScenePreparer prep = prepare;
     auto op = pending->op;
-    pending->future = std::async(kPrepareLaunch, [prep, buildIndex, op]() -> std::shared_ptr<PreparedScene> {
+    pending->future = std::async(BACKGROUND_LAUNCH, [prep, buildIndex, op]() -> std::shared_ptr<PreparedScene> {
         std::shared_ptr<PreparedScene> result = prep ? prep(buildIndex) : nullptr;
         op->progressValue = 0.9f;
         return result;
@@ -175,8 +166,8 @@ void SceneManager::ProcessPending() {
         if (p->future.valid() && !p->ready) {
             // Headless runs use a fixed frame time and go as fast as the CPU allows: let the data read
             // finish before the next frame so a run is repeatable and not measured in wall-clock time.
-            if (Application::isHeadless || kPrepareLaunch == std::launch::deferred) p->future.wait();
-            if (p->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (Application::isHeadless) p->future.wait();
+            if (p->future.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
                 keep.push_back(p);
                 continue;
             }
