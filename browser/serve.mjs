@@ -17,7 +17,14 @@ export function serve(dir, port = 0, extra = {}) {
   const root = resolve(dir);
   const zipped = new Map();  // path -> { mtimeMs, body }
   const server = createServer((req, res) => {
-    let path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    } catch {
+      res.writeHead(400, { 'Content-Type': 'text/plain' });
+      res.end('bad request\n');
+      return;
+    }
     if (path.endsWith('/')) path += 'index.html';
     if (Object.hasOwn(extra, path)) {
       res.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'text/plain', 'Cache-Control': 'no-cache' });
