@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+
+#include "sdk/backend/DependencyStatus.h"
 
 namespace {
 
@@ -12,7 +15,41 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// Why `text` cannot name a file to read or write, or nothing when it can.
+std::optional<std::string> NotAFile(const std::string& option, const std::string& text) {
+    if (text.empty()) return option + " needs a file name, not an empty value";
+    std::error_code ec;
+    if (std::filesystem::is_directory(text, ec)) return option + ": '" + text + "' is a folder, not a file";
+    return std::nullopt;
+}
+
 }  // namespace
+
+// The switches of the outside services: nothing when args[i] is none of them, an empty text when it
+// was read, else the error.
+std::optional<std::string> CommandLine::ParseServicesSwitch(const std::vector<std::string>& args, size_t& i) {
+    const std::string& a = args[i];
+    std::string* target = a == "--remote-config"    ? &remoteConfig
+                          : a == "--social-fixture" ? &socialFixture
+                          : a == "--app-link"       ? &appLink
+                          : a == "--social-login"   ? &socialLogin
+                          : a == "--backend-status" ? &backendStatus
+                                                    : nullptr;
+    if (!target) return std::nullopt;
+    if (i + 1 >= args.size()) return a + " needs a value";
+    const std::string& v = args[++i];
+    auto bad = [&](const char* what) { return a + ": '" + v + "' is not " + what; };
+    if (v.empty()) return bad("a value");
+    if (a == "--remote-config" && v.find("://") != std::string::npos && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        return bad("a file or an http:// or https:// link");
+    if (a == "--social-login" && v != "allow" && v != "cancel" && v != "error") return bad("allow, cancel or error");
+    sdk::backend::DependencyStatus status;
+    if (a == "--backend-status" && !sdk::backend::ParseDependencyStatus(v.c_str(), status))
+        return bad("a dependency status (Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing, "
+                   "UnavailablePermission, UnavailableUpdaterequired, UnavailableUpdating, UnavailableOther)");
+    *target = v;
+    return std::string();
+}
 
 const char* CommandLine::Usage() {
     return R"(Usage: haulstrap [options]
@@ -37,6 +74,15 @@ Options:
   --seed N               seed of every random draw
   --online 0|1           network reachability (default 1)
   --ads-fill F           fill rate of the sandbox ad network, 0 to 1 (default 1)
+  --fps N                frames a second: the window is held to N, a headless run steps 1/N s a frame
+                         (default 60 headless); physics keeps its fixed step whatever N is
+  --quality low|medium|high  graphics quality (default: low on software GL, else high)
+  --remote-config SOURCE remote configuration from a JSON file or an http(s) link
+  --social-fixture FILE  what the sandbox social network knows (default assets/social/sandbox.json)
+  --app-link URL         the link the game was opened with
+  --social-login MODE    answer to login prompts: allow, cancel or error (default: ask in a window,
+                         allow headless)
+  --backend-status S     what the backend's dependency check reports (Available, UnavailableMissing, ...)
 )";
 }
 
@@ -80,6 +126,7 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             levelsPlayed = n;
         } else if (a == "--script") {
             if (!value(v)) return missing();
+            if (auto why = NotAFile(a, v)) return why;
             scriptFile = v;
         } else if (a == "--bot") {
             if (!value(v)) return missing();
@@ -87,9 +134,11 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             bot = v;
         } else if (a == "--trace") {
             if (!value(v)) return missing();
+            if (auto why = NotAFile(a, v)) return why;
             traceFile = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return missing();
+            if (auto why = NotAFile(a, v)) return why;
             screenshotFile = v;
         } else if (a == "--screenshot-at") {
             if (!value(v)) return missing();
@@ -108,8 +157,19 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
         } else if (a == "--ads-fill") {
             if (!value(v)) return missing();
             float f;
-            if (!ParseNumber(v, f) || f < 0 || f > 1) return bad("a fill rate between 0 and 1");
+            if (!ParseNumber(v, f) || !(f >= 0 && f <= 1)) return bad("a fill rate between 0 and 1");  // NaN too
             adsFill = f;
+        } else if (a == "--fps") {
+            if (!value(v)) return missing();
+            int n;
+            if (!ParseNumber(v, n) || n < 1 || n > 1000) return bad("a frame rate from 1 to 1000");
+            fps = n;
+        } else if (a == "--quality") {
+            if (!value(v)) return missing();
+            if (v != "low" && v != "medium" && v != "high") return bad("a quality (low, medium or high)");
+            quality = v;
+        } else if (auto services = ParseServicesSwitch(args, i)) {
+            if (!services->empty()) return services;
         } else {
             return "unknown option '" + a + "' (see --help)";
         }

@@ -22,8 +22,19 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::optional<bool> online;
     std::optional<float> adsFill;
+    std::optional<int> fps;  // frames a second: the window's cap, or the fixed frame time headless
+    std::string quality;  // "", "low", "medium" or "high" (unset: chosen from the GL renderer)
+    // Outside services.
+    std::string remoteConfig;   // --remote-config: file or http(s) link
+    std::string socialFixture;  // --social-fixture FILE
+    std::string appLink;        // --app-link URL
+    std::string socialLogin;    // --social-login allow|cancel|error
+    std::string backendStatus;  // --backend-status STATUS
 
     // Returns an error message, or nothing when the arguments are fine.
     std::optional<std::string> Parse(const std::vector<std::string>& args);
     static const char* Usage();
+
+private:
+    std::optional<std::string> ParseServicesSwitch(const std::vector<std::string>& args, size_t& i);
 };

@@ -1,4 +1,5 @@
 // haulstrap: command line, backend choice, boot of scene 0.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,7 +9,7 @@
 
 #include "CommandLine.h"
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Log.h"
 #include "engine/app/Random.h"
 #include "engine/app/Time.h"
@@ -20,16 +21,49 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/HeadlessSystem.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/HeadlessSystem.h"
+#include "engine/platform/WindowSystem.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/BrowserSystem.h"
 #endif
 #include "game/autoplay/BotPlayer.h"
 #include "game/autoplay/ScriptPlayer.h"
+#include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
+#include "sdk/mediation/SandboxAdNetwork.h"
+#include "game/services/ServicesSetup.h"
+
+namespace {
+
+// SIGTERM and SIGINT end the game the way closing the window does: the main loop stops after its
+// frame, every component gets OnApplicationQuit and the preferences are written. A second signal
+// (SA_RESETHAND) ends the process at once.
+volatile std::sig_atomic_t _quitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) {
+    _quitSignal = signal;
+    engine::Application::Quit();  // an atomic store: safe in a signal handler
+}
+
+void QuitOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+const char* QuitReason() {
+    if (_quitSignal == SIGTERM) return "SIGTERM";
+    if (_quitSignal == SIGINT) return "SIGINT";
+    return engine::Application::IsQuitRequested() ? "requested" : "limit";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    engine::Application::SetIdentity(GameIdentity::NAME, GameIdentity::FOLDER);
     CommandLine cl;
     if (auto error = cl.Parse(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fprintf(stderr, "haulstrap: %s\n", error->c_str());
@@ -61,9 +95,14 @@ int main(int argc, char** argv) {
         engine::Application::internetReachability =
             *cl.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
     }
+    QuitOnSignals();
+    if (cl.adsFill) sdk::SandboxAdNetwork::Settings().fillRate = *cl.adsFill;
+    // Nobody is there to close an advertisement in a headless or automated run.
+    sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty();
     GameOptions::levelOverride = cl.level;
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
     engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
+    ConfigureServices({cl.remoteConfig, cl.backendStatus, cl.socialFixture, cl.appLink, cl.socialLogin, cl.headless});
 
     // The backend: a window, or the same input and UI path without one.
     std::unique_ptr<engine::HeadlessSystem> headless;
@@ -71,10 +110,12 @@ int main(int argc, char** argv) {
     if (cl.headless) {
         headless = std::make_unique<engine::HeadlessSystem>();
     } else {
+        engine::WindowOptions windowOptions;
+        if (!cl.quality.empty()) windowOptions.quality = engine::RenderQuality::Parse(cl.quality);
 #ifdef __EMSCRIPTEN__
-        window = std::make_unique<engine::BrowserSystem>();
+        window = std::make_unique<engine::BrowserSystem>(windowOptions, engine::PreferenceStore::Get().FilePath());
 #else
-        window = std::make_unique<engine::WindowSystem>();
+        window = std::make_unique<engine::WindowSystem>(windowOptions);
 #endif
         std::string error;
         if (!window->Open(error)) {
@@ -104,7 +145,8 @@ int main(int argc, char** argv) {
     engine::Engine::RunLimits limits;
     if (cl.seconds) limits.seconds = *cl.seconds;
     if (cl.frames) limits.frames = *cl.frames;
-    if (cl.headless) limits.frameSeconds = 1.0f / 60.0f;
+    if (cl.headless) limits.frameSeconds = 1.0f / static_cast<float>(cl.fps.value_or(60));
+    else if (cl.fps) engine::Application::targetFrameRate = *cl.fps;
     bool screenshotTaken = false;
     auto takeScreenshot = [&] {
         screenshotTaken = true;
@@ -123,6 +165,8 @@ int main(int argc, char** argv) {
         if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
         engine::Engine::Get().Shutdown();
         engine::Engine::Get().RemoveSystem(backend);
+        engine::PreferenceStore::Get().SaveIfChanged();
+        engine::Trace::Emit("quit", {{"reason", QuitReason()}});
         engine::Trace::Close();
     };
 #ifdef __EMSCRIPTEN__

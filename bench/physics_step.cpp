@@ -8,7 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Time.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
@@ -21,7 +21,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderPipeline.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
+#include "LevelScene.h"
 
 using namespace engine;
 
@@ -110,12 +111,6 @@ BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(64)->Unit(benchmark::kMillisecond);
 void BM_RenderLevel(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Engine::Get().Reset();
-    std::string dataDir = (std::filesystem::temp_directory_path() / "haulstrap-bench-render").string();
-    std::filesystem::create_directories(dataDir);
-    Application::SetPersistentDataPath(dataDir);
-    PreferenceStore::Get().Open(dataDir);
-    GameOptions::Reset();
-    GameOptions::levelOverride = int(state.range(0));
     WindowSystem window(WindowOptions{.vsync = false, .hidden = true});
     std::string error;
     if (!window.Open(error)) {
@@ -123,16 +118,10 @@ void BM_RenderLevel(benchmark::State& state) {
         return;
     }
     Engine::Get().AddSystem(&window);
-    if (!ProjectSettings::Get().Load(Assets::Path("project.json")) || !SceneLoader::Install() ||
-        !SceneManager::Get().LoadNow(GameController::MAIN_SCENE, LoadSceneMode::Single)) {
-        state.SkipWithError("the main scene could not be loaded");
+    if (!bench::LoadLevelScene(int(state.range(0)), error)) {
+        state.SkipWithError(error.c_str());
     } else {
-        // The controller loads the level itself; give it time to arrive and the camera to settle.
-        for (int i = 0; i < 120; ++i) Engine::Get().Frame(1.0f / 60);
-        if (!SceneManager::Get().IsSceneLoaded(GameController::SceneOfLevel(int(state.range(0)))))
-            state.SkipWithError("the level did not load");
-        else
-            for (auto _ : state) Engine::Get().Frame(1.0f / 60);
+        for (auto _ : state) Engine::Get().Frame(1.0f / 60);
         const RenderPipeline::FrameStats& drawn = window.pipeline().stats();
         state.counters["meshes"] = drawn.meshes;
         state.counters["culled"] = drawn.meshesCulled;

@@ -2,9 +2,18 @@
 """Plays every level headless and reports the outcome of the intended solution (--bot strap), of
 no strapping (--bot idle) and of every decoy plan the level lists (a scripted drag per step).
 
-Usage: python3 tools/check_levels.py BUILD_DIR [LEVEL ...]
-Expected: strap Won, idle Lost, every decoy Lost.
+Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [--exhaustive] [LEVEL ...]
+    --fps N        frames a second (headless: a fixed frame time of 1/N s; with --window: the cap)
+    --window       play in a real window (offscreen through SDL, real time) instead of headless
+    --exhaustive   play every plan instead: each clip to each free buckle or left free (no clip at
+                   all is the idle run), and report per level the plans tried, the plans that win and
+                   the cheapest winning plan (fewest straps); a level fails when a plan with fewer
+                   straps than its solution wins, or when its solution loses
+Expected: strap Won, idle Lost, every decoy Lost, at any frame rate.
+The levels are the distinct level files of assets/scenes/build.json, each played as the level of
+the first scene that uses it.
 """
+import itertools
 import json
 import os
 import subprocess
@@ -21,10 +30,21 @@ def outcome(trace, level):
     return ends[0] if ends else "none"
 
 
+OPTIONS = {"fps": None, "window": False}
+
+
 def run(exe, level, mode, plan=None):
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
-    args = [exe, "--headless", "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
+    args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
+    env = dict(os.environ)
+    if OPTIONS["window"]:
+        env["SDL_VIDEODRIVER"] = "offscreen"
+        env["ALSOFT_DRIVERS"] = "null"
+    else:
+        args.append("--headless")
+    if OPTIONS["fps"]:
+        args += ["--fps", str(OPTIONS["fps"])]
     if plan is None:
         args += ["--bot", mode]
     else:
@@ -36,21 +56,114 @@ def run(exe, level, mode, plan=None):
                 t += 1.0
             f.write(json.dumps({"t": t + 0.3, "press": "startButton"}) + "\n")
         args += ["--script", script]
-    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
     return outcome(trace, level)
+
+
+def level_files():
+    """(level number, scene file) of every distinct level file in the build list, in order."""
+    scenes = json.load(open(os.path.join(ROOT, "assets", "scenes", "build.json")))["scenes"]
+    seen, out = set(), []
+    for n, f in enumerate(scenes[1:-1], start=1):
+        if f not in seen:
+            seen.add(f)
+            out.append((n, f))
+    return out
+
+
+def every_plan(scene):
+    """Each clip to a different buckle or left free, clips fastened in their order."""
+    clips = sorted({step["clip"] for plan in [scene["solution"]] + scene.get("decoys", []) for step in plan} |
+                   {"Strap%d/Clip" % (i + 1) for i in range(strap_count(scene))})
+    buckles = ["Buckle%d" % (i + 1) for i in range(buckle_count(scene))]
+    for choice in itertools.product([None] + buckles, repeat=len(clips)):
+        used = [b for b in choice if b]
+        if len(used) != len(set(used)):
+            continue
+        yield [{"clip": c, "buckle": b} for c, b in zip(clips, choice) if b]
+
+
+def parts(scene, container):
+    """The children of the vehicle's part `container` ("Straps", "Buckles") in a level file."""
+    car = scene["objects"][0]
+    if "template" in car:
+        return car.get("overrides", {}).get(container, {}).get("children", [])
+    return next(c for c in car["children"] if c["name"] == container).get("children", [])
+
+
+def strap_count(scene):
+    return len(parts(scene, "Straps"))
+
+
+def buckle_count(scene):
+    return len(parts(scene, "Buckles"))
+
+
+def plan_text(plan):
+    if not plan:
+        return "(none)"
+    return " ".join("%s>%s" % (s["clip"].split("/")[0].replace("Strap", "S"), s["buckle"].replace("Buckle", "B")) for s in plan)
+
+
+def exhaustive(exe, levels, workers):
+    jobs = []
+    for n, f in levels:
+        scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
+        for plan in every_plan(scene):
+            jobs.append((n, scene, plan))
+    with ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(lambda j: (j, run(exe, j[0], "idle", j[2] or None)), jobs))
+    bad = 0
+    print("| level | plans tried | plans that win | cheapest winning plan | solution |")
+    print("|---|---|---|---|---|")
+    for n, f in levels:
+        mine = [(plan, r) for (m, scene, plan), r in results if m == n]
+        scene = next(s for (m, s, _), _r in results if m == n)
+        wins = [plan for plan, r in mine if r == "Won"]
+        cheapest = min(wins, key=len) if wins else None
+        need = len(scene["solution"])
+        solution_wins = any(sorted(map(json.dumps, p)) == sorted(map(json.dumps, scene["solution"])) for p in wins)
+        flag = ""
+        if not solution_wins:
+            flag = "   <-- the solution loses"
+        elif cheapest is not None and len(cheapest) < need:
+            flag = "   <-- won with fewer straps than the solution"
+        bad += bool(flag)
+        print("| %d | %d | %d | %s | %s |%s" % (n, len(mine), len(wins), plan_text(cheapest) if cheapest is not None else "none",
+                                              plan_text(scene["solution"]), flag))
+    return bad
 
 
 def main():
     exe = os.path.join(sys.argv[1], "haulstrap")
-    levels = [int(a) for a in sys.argv[2:]] or list(range(1, 11))
+    rest = sys.argv[2:]
+    workers = 8
+    exhaustive_mode = False
+    levels = []
+    while rest:
+        a = rest.pop(0)
+        if a == "--fps":
+            OPTIONS["fps"] = int(rest.pop(0))
+        elif a == "--window":
+            OPTIONS["window"] = True
+        elif a == "--exhaustive":
+            exhaustive_mode = True
+        elif a == "--jobs":
+            workers = int(rest.pop(0))
+        else:
+            levels.append(int(a))
+    files = level_files()
+    levels = [(n, f) for n, f in files if not levels or n in levels]
+    if exhaustive_mode:
+        sys.exit(1 if exhaustive(exe, levels, workers) else 0)
     jobs = []
-    for n in levels:
-        scene = json.load(open(os.path.join(ROOT, "assets", "scenes", "level%02d.json" % n)))
+    for n, f in levels:
+        scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
         jobs.append((n, "strap", None))
         jobs.append((n, "idle", None))
         for i, plan in enumerate(scene.get("decoys", [])):
             jobs.append((n, "decoy%d" % (i + 1), plan))
-    with ThreadPoolExecutor(8) as pool:
+    with ThreadPoolExecutor(workers) as pool:
         results = list(pool.map(lambda j: (j, run(exe, *j)), jobs))
     bad = 0
     for (n, mode, _), result in results:

@@ -1,10 +1,13 @@
-"""Compact descriptions of levels 1-10; tools/make_levels.py turns them into scene files.
+"""Compact descriptions of the levels; tools/make_levels.py turns them into scene files.
 
-Cargo: shape crate|box|barrel|tank|bale|sphere, x (centre), size (w, h, d), optional "on"
-(height above the deck it stands on, for stacks), "back" (how far its front face stands behind
-the first row), colour, mass. Straps: side L|R of the anchor and its height y; the rope length is
-fitted to the span of the buckle the solution names. Buckles: side and snap-point height.
-Heights are world y; the deck top is at 1.0, snap points and anchors are at x = +-1.5.
+Cargo: shape crate|box|barrel|tank|bale, x (centre), width and height (the depth along the truck is
+the level's "depth", CARGO_DEPTH unless set: every item's near face stands in the plane the straps
+are drawn in), optional "on" (height above the deck it stands on, for stacks), colour, mass. Barrels
+and tanks lie along the truck. Straps: side L|R of the anchor and its height y; the rope length is
+fitted to the longest path any plan of the level asks of it. Buckles: side and snap-point height.
+Heights are world y; the deck top is at 1.0 and spans x = -1.2 .. 1.2, snap points and anchors are
+at x = +-1.5. make_levels.py checks every plan when it writes a level: a rope holds an item when it
+passes less than CATCH_HEIGHT over the top of the item's stack.
 """
 
 WOOD = (0.72, 0.5, 0.28)
@@ -19,26 +22,27 @@ STEEL = (0.6, 0.63, 0.67)
 PURPLE = (0.5, 0.32, 0.66)
 STRAW = (0.9, 0.78, 0.4)
 ORANGE = (0.95, 0.5, 0.12)
+KRAFT = (0.66, 0.5, 0.33)
 
 
-def crate(x, w, h, d=1.0, c=WOOD, on=0.0, mass=1.0, **k):
-    return dict(shape="crate", x=x, size=(w, h, d), color=c, on=on, mass=mass, **k)
+def crate(x, w, h, c=WOOD, on=0.0, mass=1.0, **k):
+    return dict(shape="crate", x=x, size=(w, h, None), color=c, on=on, mass=mass, **k)
 
 
-def box(x, w, h, d=0.8, c=CARDBOARD, on=0.0, mass=0.6, **k):
-    return dict(shape="box", x=x, size=(w, h, d), color=c, on=on, mass=mass, **k)
+def box(x, w, h, c=CARDBOARD, on=0.0, mass=0.6, **k):
+    return dict(shape="box", x=x, size=(w, h, None), color=c, on=on, mass=mass, **k)
 
 
-def barrel(x, dia, h, c=BLUE, on=0.0, mass=1.2, **k):
-    return dict(shape="barrel", x=x, size=(dia, h, dia), color=c, on=on, mass=mass, **k)
+def barrel(x, dia, c=BLUE, on=0.0, mass=1.2, **k):
+    return dict(shape="barrel", x=x, size=(dia, dia, None), color=c, on=on, mass=mass, **k)
 
 
-def tank(x, length, dia, c=STEEL, on=0.0, mass=1.5, **k):
-    return dict(shape="tank", x=x, size=(length, dia, dia), color=c, on=on, mass=mass, **k)
+def tank(x, dia, c=STEEL, on=0.0, mass=1.5, **k):
+    return dict(shape="tank", x=x, size=(dia, dia, None), color=c, on=on, mass=mass, **k)
 
 
-def bale(x, w, h, d=1.0, c=STRAW, on=0.0, mass=0.8, **k):
-    return dict(shape="bale", x=x, size=(w, h, d), color=c, on=on, mass=mass, **k)
+def bale(x, w, h, c=STRAW, on=0.0, mass=0.8, **k):
+    return dict(shape="bale", x=x, size=(w, h, None), color=c, on=on, mass=mass, **k)
 
 
 def L(y):
@@ -53,7 +57,7 @@ LEVELS = {
     1: {
         "title": "one crate, one strap (the tutorial)",
         "cab": (0.95, 0.95, 0.97),
-        "cargo": [crate(0.0, 1.1, 1.0, 1.1)],
+        "cargo": [crate(0.0, 1.1, 1.0)],
         "straps": [L(1.5)],
         "buckles": [R(1.5)],
         "solution": [(1, 1)],
@@ -61,88 +65,114 @@ LEVELS = {
     2: {
         "title": "a tall crate and a low box: two straps",
         "cab": (0.2, 0.45, 0.85),
-        "cargo": [crate(-0.55, 0.95, 1.3, 1.0, c=PINE), box(0.55, 0.9, 0.7, 0.9)],
+        "cargo": [crate(-0.55, 0.95, 1.3, c=PINE), box(0.55, 0.9, 0.7)],
         "straps": [L(1.4), L(2.1)],
         "buckles": [R(1.4), R(2.1)],
         "solution": [(1, 1), (2, 2)],
     },
     3: {
-        "title": "two barrels and the first buckle that holds only one of them",
+        "title": "two drums and the first buckle that holds only one of them",
         "cab": (0.95, 0.75, 0.15),
-        "cargo": [barrel(-0.5, 0.8, 1.2, c=BLUE), barrel(0.45, 0.8, 0.8, c=RED)],
+        "cargo": [barrel(-0.55, 1.0, c=BLUE), barrel(0.6, 0.6, c=RED)],
         "straps": [L(1.5)],
-        "buckles": [R(3.2), R(1.5)],
+        "buckles": [R(3.1), R(1.5)],
         "solution": [(1, 2)],
         "decoys": [[(1, 1)]],
     },
     4: {
-        "title": "a box on a crate: each layer needs its own strap",
+        "title": "a low crate beside a tall stack",
         "cab": (0.25, 0.6, 0.35),
-        "cargo": [crate(0.0, 1.7, 0.9, 1.1, c=WOOD, mass=1.5), box(0.1, 0.8, 0.6, 0.8, on=0.9)],
+        "cargo": [crate(-0.6, 0.9, 0.55, c=WOOD, mass=1.5), crate(0.45, 1.0, 0.9, c=PINE), box(0.45, 0.7, 0.6, on=0.9)],
         "straps": [L(1.45), L(2.2)],
         "buckles": [R(1.45), R(2.2), L(2.9)],
         "solution": [(1, 1), (2, 2)],
-        "decoys": [[(1, 1), (2, 3)]],
+        "decoys": [[(2, 2)]],
     },
     5: {
         "title": "straps from both sides",
         "cab": (0.9, 0.9, 0.92),
-        "cargo": [crate(-0.6, 0.9, 0.5, 1.0, c=GREEN), barrel(0.6, 0.8, 1.4, c=YELLOW)],
+        "cargo": [crate(-0.6, 0.9, 0.5, c=GREEN), barrel(0.6, 0.9, c=YELLOW, on=0.0)],
         "straps": [R(1.3), L(2.15)],
-        "buckles": [L(1.3), R(2.9), R(2.15)],
+        "buckles": [L(1.3), L(2.9), R(2.15)],
         "solution": [(1, 1), (2, 3)],
         "decoys": [[(1, 2), (2, 3)]],
     },
     6: {
-        "title": "two stacks of different heights",
+        "title": "a stack and a drum",
         "cab": (0.15, 0.55, 0.6),
-        "cargo": [crate(-0.6, 0.9, 0.8, 1.0, c=PINE), box(-0.6, 0.65, 0.5, 0.7, on=0.8, c=CARDBOARD),
-                  barrel(0.6, 0.75, 0.85, c=GREEN)],
+        "cargo": [crate(-0.6, 0.9, 0.8, c=PINE), box(-0.6, 0.65, 0.5, on=0.8, c=CARDBOARD),
+                  barrel(0.6, 0.6, c=GREEN)],
         "straps": [L(1.4), L(2.05)],
-        "buckles": [R(1.4), R(2.05), L(2.8)],
+        "buckles": [R(1.4), R(2.05), R(3.0)],
         "solution": [(1, 1), (2, 2)],
-        "decoys": [[(1, 1), (2, 3)]],
+        "decoys": [[(1, 3), (2, 2)]],
     },
     7: {
         "title": "a tank with a drum and a bale on it",
         "cab": (0.55, 0.3, 0.7),
-        "cargo": [tank(0.0, 2.0, 0.7, c=STEEL, mass=1.6), barrel(-0.55, 0.6, 0.8, on=0.7, c=RED, mass=0.8),
-                  bale(0.5, 0.9, 0.6, 0.9, on=0.7)],
+        "cargo": [crate(0.0, 2.0, 0.5, c=STEEL, mass=1.6), barrel(-0.55, 0.8, on=0.5, c=RED, mass=0.8),
+                  bale(0.55, 0.9, 0.45, on=0.5)],
         "straps": [L(1.35), R(2.0)],
-        "buckles": [R(1.35), L(2.0), R(2.75)],
+        "buckles": [R(1.35), L(2.0), R(3.85)],
         "solution": [(1, 1), (2, 2)],
-        "decoys": [[(1, 1), (2, 3)]],
+        "decoys": [[(1, 3)]],
     },
     8: {
-        "title": "two rows: a tall load in front of a low one",
+        "title": "a low box beside two tall crates",
         "cab": (0.85, 0.45, 0.15),
-        "cargo": [crate(-0.55, 0.9, 1.5, 0.9, c=TEAL), crate(0.55, 0.9, 1.5, 0.9, c=PURPLE),
-                  box(-0.45, 1.1, 0.55, 0.8, back=0.9), box(0.55, 0.8, 0.55, 0.8, back=0.9, c=(0.7, 0.55, 0.36))],
+        "cargo": [box(-0.8, 0.7, 0.5, c=KRAFT), crate(0.05, 0.7, 1.5, c=TEAL), crate(0.8, 0.7, 1.5, c=PURPLE)],
         "straps": [L(1.3), L(2.15)],
         "buckles": [R(1.3), R(2.15), L(2.9)],
         "solution": [(1, 1), (2, 2)],
-        "decoys": [[(1, 1), (2, 3)]],
+        "decoys": [[(2, 2)]],
     },
     9: {
         "title": "five pieces, three straps, two decoys",
         "cab": (0.92, 0.92, 0.94),
-        "cargo": [crate(-0.65, 0.8, 0.7, 1.0, c=RED), crate(0.1, 0.6, 0.7, 1.0, c=BLUE),
-                  barrel(0.75, 0.6, 1.2, c=YELLOW), box(-0.6, 0.7, 0.55, 0.8, on=0.7),
-                  box(0.1, 0.55, 0.45, 0.7, on=0.7, c=(0.66, 0.5, 0.33))],
+        "cargo": [crate(-0.8, 0.7, 0.55, c=RED), crate(0.0, 0.8, 0.9, c=BLUE),
+                  barrel(0.8, 0.6, c=YELLOW), box(0.0, 0.6, 0.5, on=0.9),
+                  box(0.0, 0.4, 0.35, on=1.4, c=KRAFT)],
         "straps": [L(1.35), R(1.95), L(2.5)],
-        "buckles": [R(1.35), L(1.95), R(2.5), R(1.95), L(3.1)],
+        "buckles": [R(1.35), L(1.95), R(2.5), R(4.4), L(3.2)],
         "solution": [(1, 1), (2, 2), (3, 3)],
-        "decoys": [[(1, 1), (2, 4), (3, 3)], [(1, 1), (2, 4), (3, 5)]],
+        "decoys": [[(1, 4), (2, 2), (3, 3)], [(2, 2), (3, 3)]],
     },
     10: {
         "title": "the full load: six pieces and four straps",
         "cab": (0.75, 0.12, 0.12),
-        "cargo": [crate(-0.7, 0.7, 0.8, 1.0, c=PINE), crate(0.0, 0.65, 1.3, 1.0, c=TEAL),
-                  crate(0.7, 0.7, 0.8, 1.0, c=WOOD), box(-0.7, 0.6, 0.6, 0.8, on=0.8),
-                  barrel(0.7, 0.55, 0.7, on=0.8, c=ORANGE, mass=0.7), box(0.0, 0.5, 0.4, 0.7, on=1.3, c=(0.66, 0.5, 0.33))],
-        "straps": [L(1.4), R(1.4), L(2.1), R(2.5)],
-        "buckles": [R(1.4), L(1.4), R(2.1), L(2.5), L(2.1), R(3.1)],
+        "cargo": [crate(-0.8, 0.6, 0.4, c=PINE), crate(0.0, 0.8, 1.2, c=TEAL),
+                  crate(0.8, 0.6, 0.4, c=WOOD), box(-0.8, 0.5, 0.3, on=0.4),
+                  barrel(0.8, 0.45, on=0.4, c=ORANGE, mass=0.7), box(0.0, 0.5, 0.4, on=1.2, c=KRAFT)],
+        "straps": [L(1.4), R(1.4), L(2.4), R(2.6)],
+        "buckles": [R(1.4), L(1.4), R(2.4), L(2.6), L(3.3), R(4.2)],
         "solution": [(1, 1), (2, 2), (3, 3), (4, 4)],
-        "decoys": [[(1, 1), (2, 2), (3, 5), (4, 4)], [(1, 1), (2, 2), (3, 3), (4, 6)]],
+        "decoys": [[(3, 3), (4, 4)], [(1, 6), (3, 3), (4, 4)]],
+    },
+    11: {
+        "title": "a tall crate between two low ones: each strap reaches down on one side only",
+        "cab": (0.3, 0.55, 0.9),
+        "cargo": [crate(-0.85, 0.6, 0.45, c=RED), crate(0.0, 0.7, 1.0, c=TEAL), box(0.85, 0.6, 0.45)],
+        "straps": [L(1.3), R(1.3)],
+        "buckles": [R(2.6), L(2.6)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1)], [(2, 2)]],
+    },
+    12: {
+        "title": "a low crate, a tall one and a bale: the high buckle on the right lets the bale go",
+        "cab": (0.9, 0.55, 0.2),
+        "cargo": [crate(-0.85, 0.6, 0.45, c=RED), crate(-0.15, 0.6, 1.1, c=TEAL), bale(0.75, 0.8, 0.5)],
+        "straps": [L(2.2), R(2.2)],
+        "buckles": [R(1.5), L(1.2), R(3.0)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 3), (2, 2)], [(1, 1)]],
+    },
+    13: {
+        "title": "two straps, three buckles, and one strap is all it takes: the low one from the right",
+        "cab": (0.2, 0.62, 0.45),
+        "cargo": [crate(-0.8, 0.6, 0.5, c=GREEN), crate(0.0, 0.7, 0.9, c=PINE), barrel(0.8, 0.6, c=RED)],
+        "straps": [L(2.5), R(1.6)],
+        "buckles": [R(3.3), L(1.3), R(2.2)],
+        "solution": [(2, 2)],
+        "decoys": [[(1, 1)]],
     },
 }

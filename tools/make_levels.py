@@ -3,8 +3,15 @@
 descriptions in tools/levels.py.
 
 Usage:
-    python3 tools/make_levels.py            # rewrite every level file and assets/scenes/build.json
-    python3 tools/make_levels.py 3 4        # rewrite only levels 3 and 4
+    python3 tools/make_levels.py            # rewrite every level, the vehicle templates and build.json
+    python3 tools/make_levels.py 3 4        # rewrite only levels 3 and 4 (and the templates)
+    python3 tools/make_levels.py --out DIR  # write into DIR/scenes and DIR/templates instead of assets/
+
+Each vehicle kind is one template (assets/templates/<kind>.json: the vehicle with empty "Straps",
+"Cargo" and "Buckles"); a level instances it and lists as "overrides" only what differs from it (the
+cab's colour, a longer deck) and the children it adds (straps, cargo, buckles, stakes, rope guides).
+The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; scenes past the
+levels described in tools/levels.py replay them. docs/levels.md shows how to add a level.
 
 A level description (see tools/levels.py) names:
     truck:   colours of the cab and a deck length
@@ -16,14 +23,15 @@ A level description (see tools/levels.py) names:
     decoys:   [[(strap number, buckle number), ...], ...] complete plans that look plausible but leave
               cargo free (tools/check_levels.py and the level tests play them and expect a loss)
 
-Layout rules the generator keeps (they are how a strap holds):
+Layout rules the generator keeps (how a strap holds is written above the cargo geometry below):
     * The truck stands at the origin and drives along +z. The deck top is at y = 1.0, the cab's back
-      face at z = CAB_BACK. Cargo in the first row stands 0.1 behind the cab.
-    * All straps of a level lie in one plane z = strapZ, 0.2 behind the rearmost cargo face. The
-      drag surface's near face lies in that plane. Rope bones keep to it (z frozen).
-    * An anchor stands at x = -ANCHOR_X (left) or +ANCHOR_X (right); its clip rests 0.4 further out
-      and a little lower. A buckle stands one unit further out than its snap point, its local x
-      turned towards the anchor side, so a clip dropped on it snaps to x = +-SNAP_X.
+      face at z = CAB_BACK. Every item's front face stands CARGO_FRONT_GAP behind the cab.
+    * An anchor stands at x = -ANCHOR_X (left) or +ANCHOR_X (right); its clip hangs CLIP_REST away.
+      A buckle stands one unit further out than its snap point, its local x turned towards the
+      anchor side, so a clip dropped on it snaps to x = +-SNAP_X.
+    * Each rope is as long as the longest path over the load that any plan of the level asks of it.
+    * Every plan is checked when the level is written: the solution must hold every item, and each
+      decoy must leave an item loose with a gap the player can see.
 """
 import json
 import math
@@ -33,21 +41,13 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 SCENES = os.path.join(ROOT, "assets", "scenes")
+TEMPLATES = os.path.join(ROOT, "assets", "templates")
+SCENE_NUMBERS = os.path.join(ROOT, "game", "core", "SceneNumbers.h")
 sys.path.insert(0, HERE)
 
 DECK_TOP = 1.0
 DECK_HALF_WIDTH = 1.2
 CAB_BACK = 2.4
-ANCHOR_X = 1.5
-SNAP_X = 1.5
-CLIP_REST = (-0.4, -0.15)  # outward, up from the anchor
-BONE_SPACING = 0.2
-ROPE_TIGHTEN = 1  # bones fewer than the span needs
-
-
-def rope_length_for(span):
-    """Bones minus one for the shortest rope that reaches `span` units from anchor to snap point."""
-    return max(0, int(math.ceil((span - 0.2) / BONE_SPACING - 1e-6)) - 1)
 
 
 def color(c):
@@ -177,7 +177,6 @@ def headboard(t):
 def body(t):
     back = t["deckBack"]
     length = CAB_BACK - back
-    t["bodyZ"] = (CAB_BACK + back) / 2
     planks = [obj("Plank%d" % i, (-0.96 + i * 0.48, 0.131, 0), None,
                   [mesh("box", (0.44, 0.02, length - 0.06), (0.55, 0.38, 0.22))]) for i in range(5)]
     rails = [obj("Rail" + ("L" if s < 0 else "R"), (s * 1.19, 0.0, 0), None,
@@ -185,22 +184,92 @@ def body(t):
     stakes = []
     for side, top in t.get("stakes", []):
         h = top - 0.75
-        stakes.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.62, 0.75 + h / 2 - (DECK_TOP - 0.15), t["strapZ"] - t["bodyZ"]), None,
+        stakes.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.62, 0.75 + h / 2 - (DECK_TOP - 0.15), t["stakeZ"] - t["bodyZ"]), None,
                           [mesh("box", (0.08, h, 0.1), (0.3, 0.31, 0.34))]))
     return obj("Body", (0, DECK_TOP - 0.15, t["bodyZ"]), None,
                [box_collider((2 * DECK_HALF_WIDTH, 0.3, length), friction=0.6),
                 mesh("roundedBox", (2 * DECK_HALF_WIDTH, 0.26, length), (0.85, 0.2, 0.2), cornerRadius=0.05)],
-               [cab(t), headboard(t)] + planks + rails + stakes, layer="Vehicle", oid="body")
+               [cab(t), headboard(t)] + planks + rails + stakes + t.get("guides", []), layer="Vehicle", oid="body")
 
 
-# ---- cargo --------------------------------------------------------------------------------------
+# ---- geometry of the load and the straps ---------------------------------------------------------
+#
+# Seen from the camera (behind the truck, above it), every strap lies in one plane z = STRAP_Z that
+# runs through the load. SpringBoneSpawner draws its line ROPE_OFFSET (a fixed 1.0) towards -z of the
+# bones, so the load's near (camera-side) faces all stand at NEAR_Z = STRAP_Z - ROPE_OFFSET: the drawn
+# strap then lies on the near face, over the top of the item, and meets the clip, the anchor and the
+# buckles, which stand in that near plane too. Items are CARGO_DEPTH deep (a level may set "depth"),
+# their front faces CARGO_FRONT_GAP behind the cab.
+#
+# How a strap holds (the cargo rules: an item locks onto the truck the first time it touches a
+# "Connector", which every rope bone is; it is let loose at the start, and only touches that begin
+# after the start can lock it):
+#   * While strapping the rope never touches the load: it rests on StrapGuide colliders (part of the
+#     truck, they meet only rope) that stand GUIDE_GAP proud of each item in the strap plane.
+#   * Every item carries a StrapCatch collider (layer StrapCatch, meets only rope): a thin rim along its
+#     top, CATCH_GAP in front of the strap plane, CATCH_HEIGHT high. When the truck speeds up the loose
+#     item slides back, its rim meets the rope that lies over it and the item locks at once.
+#   * A rope that passes more than CATCH_HEIGHT above an item (a decoy buckle) never meets its rim:
+#     the item slides off the back. The generator checks every plan of a level and says which items
+#     each one holds (DECOY_CLEARANCE is the least visible gap a decoy must leave).
+ROPE_OFFSET = 1.0
+CARGO_DEPTH = 1.5
+CARGO_FRONT_GAP = 0.14
+BONE_RADIUS = 0.1
+BONE_SPACING = 0.2          # the joints of the connector template meet 0.2 apart
+GUIDE_GAP = 0.03
+CATCH_GAP = 0.03
+CATCH_HEIGHT = 0.3
+CATCH_DEPTH = 0.12
+DECOY_CLEARANCE = 0.45       # a decoy rope passes at least this far above the item it leaves loose
+ROPE_TIGHTEN = 1              # bones fewer than the longest path needs: the clip pulls the rope straight
+DECOY_SLACK = 0.1            # and is pulled that tight (a slack rope sags onto what it should miss)
+SOLUTION_CLEARANCE = 0.2     # and a solution rope at most this far above each item it holds
+ANCHOR_X = 1.5              # anchors stand at x = -+ANCHOR_X, buckles snap clips to x = -+SNAP_X
+SNAP_X = 1.5
+CLIP_REST = (0.75, -0.35)   # a loose clip hangs this far out from its anchor and down
+DRAG_MARGIN = 0.3           # the drag surface leaves this much room around the load's outline
+DRAG_FLOOR = DECK_TOP + 0.25  # and never reaches below this over the deck
+DRAG_FLOOR_OUTSIDE = 0.35     # beside the truck
+DRAG_TOP = 8.0
+DRAG_HALF_WIDTH = 6.0
 
-def cargo_item(i, item, z_front):
-    """One cargo item; `z_front` is the world z of its front face."""
+
+def near_z(L):
+    return CAB_BACK - CARGO_FRONT_GAP - L.get("depth", CARGO_DEPTH)
+
+
+def strap_z(L):
+    return near_z(L) + ROPE_OFFSET
+
+
+def item_box(item):
+    """(left, right, bottom, top) of an item's outline in the strap plane."""
+    w, h, _ = item["size"]
+    bottom = DECK_TOP + item.get("on", 0.0)
+    return item["x"] - w / 2, item["x"] + w / 2, bottom, bottom + h
+
+
+def load_top(L, k):
+    """Top of item k with everything stacked on it: a strap over a stack holds every item in it, so the
+    catch of an item reaches up through what stands on it."""
+    left, right, _, top = item_box(L["cargo"][k])
+    best = top
+    for j, other in enumerate(L["cargo"]):
+        ol, orr, ob, _ = item_box(other)
+        if j != k and abs(ob - top) < 0.02 and ol < right and orr > left:
+            best = max(best, load_top(L, j))
+    return best
+
+
+def cargo_item(i, item, L, body_pos):
+    """One cargo item (all items share the near face NEAR_Z) and, returned beside it, its rope guide."""
     shape = item["shape"]
-    w, h, d = item["size"]
+    w, h, _ = item["size"]
+    d = L.get("depth", CARGO_DEPTH)
+    nz, sz = near_z(L), strap_z(L)
     y = DECK_TOP + item.get("on", 0.0) + h / 2 + 0.002
-    z = z_front - d / 2
+    z = nz + d / 2
     c = item["color"]
     comps = [{"type": "Rigidbody", "mass": item.get("mass", 1.0), "isKinematic": True},
              box_collider((w, h, d), friction=item.get("friction", 0.5)),
@@ -208,7 +277,7 @@ def cargo_item(i, item, z_front):
     kids = []
     if shape == "crate":
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.04))
-        # slats on the back face so crates read as crates
+        # slats on the near face so crates read as crates
         for k in range(3):
             yy = -h / 2 + h * (k + 0.5) / 3
             kids.append(obj("Slat%d" % k, (0, yy, -d / 2 - 0.012), None,
@@ -217,28 +286,145 @@ def cargo_item(i, item, z_front):
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.02))
         kids.append(obj("Tape", (0, h / 2 + 0.004, 0), None, [mesh("box", (w * 0.22, 0.01, d * 1.002), (0.9, 0.86, 0.7))]))
         kids.append(obj("TapeBack", (0, h * 0.2, -d / 2 - 0.004), None, [mesh("box", (w * 0.22, h * 0.6, 0.01), (0.9, 0.86, 0.7))]))
-    elif shape == "barrel":  # upright
-        comps.append(mesh("cylinder", None, c, radius=w / 2, height=h))
-        for k, yy in enumerate((-h * 0.3, h * 0.3)):
-            kids.append(obj("Hoop%d" % k, (0, yy, 0), None, [mesh("cylinder", None, (0.25, 0.25, 0.27), radius=w / 2 + 0.015, height=0.06)]))
-        kids.append(obj("Lid", (0, h / 2, 0), None, [mesh("cylinder", None, [v * 0.85 for v in c[:3]], radius=w / 2 - 0.03, height=0.02)]))
-    elif shape == "tank":  # a lying cylinder along x, drawn on children (below)
-        pass
+    elif shape in ("barrel", "tank"):  # a drum lying along the truck; the collider stays square
+        kids.append(obj("Shell", (0, 0, 0), (90, 0, 0), [mesh("cylinder", None, c, radius=min(w, h) / 2, height=d)]))
+        for k, zz in enumerate((-d * 0.3, d * 0.3)):
+            kids.append(obj("Hoop%d" % k, (0, 0, zz), (90, 0, 0), [mesh("cylinder", None, (0.25, 0.25, 0.27), radius=min(w, h) / 2 + 0.015, height=0.06)]))
+        kids.append(obj("Lid", (0, 0, -d / 2), (90, 0, 0), [mesh("cylinder", None, [v * 0.85 for v in c[:3]], radius=min(w, h) / 2 - 0.03, height=0.02)]))
     elif shape == "bale":
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.12))
         for k in (-1, 1):
             kids.append(obj("Twine%d" % (k + 1), (k * w * 0.25, 0, 0), None, [mesh("box", (0.03, h * 1.01, d * 1.01), (0.55, 0.4, 0.2))]))
-    elif shape == "sphere":
-        comps.append(mesh("sphere", (w, h, d), c))
     else:
         raise ValueError("unknown cargo shape " + shape)
+    catch_z = sz + BONE_RADIUS + CATCH_GAP + CATCH_DEPTH / 2 - z
+    catch_h = load_top(L, i) - (y + h / 2) + CATCH_HEIGHT + 0.05
+    kids.append(obj("StrapCatch", (0, h / 2 + catch_h / 2 - 0.05, catch_z), None,
+                    [box_collider((w, catch_h, CATCH_DEPTH))], layer="StrapCatch"))
     o = obj(item.get("name", "Cargo%d" % (i + 1)), (item["x"], y, z), None, comps, kids, tag="Stuff", layer="Cargo")
-    if shape == "tank":
-        # lying tank: turn the drawn cylinder onto the x axis on a child so the collider stays square
-        o["children"] = [obj("Shell", (0, 0, 0), (0, 0, 90), [mesh("cylinder", None, c, radius=h / 2, height=w)]),
-                         obj("BandL", (-w * 0.3, 0, 0), (0, 0, 90), [mesh("cylinder", None, (0.3, 0.3, 0.32), radius=h / 2 + 0.015, height=0.06)]),
-                         obj("BandR", (w * 0.3, 0, 0), (0, 0, 90), [mesh("cylinder", None, (0.3, 0.3, 0.32), radius=h / 2 + 0.015, height=0.06)])]
-    return o
+    # The guide reaches down to the deck (a stack's guides are one solid block: a rope pulled hard
+    # over a small item on top cannot slip between them) and has no friction, so a rope slides over
+    # it into the shortest path from anchor to buckle.
+    g = GUIDE_GAP
+    top = y + h / 2 + g
+    guide = obj("Guide%d" % (i + 1), (item["x"] - body_pos[0], (DECK_TOP + top) / 2 - body_pos[1], sz - body_pos[2]), None,
+                [box_collider((w + 2 * g, top - DECK_TOP, 0.4), friction=0.0)], layer="StrapGuide")
+    return o, guide
+
+
+# ---- the path of a strap ------------------------------------------------------------------------
+
+def rope_path(L, strap_, buckle_):
+    """Bone centres' path from anchor to snap point over the load: the upper hull of the ends and of
+    the guides' top corners between them. Returns the list of (x, y) points."""
+    ax = (-1 if strap_["side"] == "L" else 1) * ANCHOR_X
+    sx = (-1 if buckle_["side"] == "L" else 1) * SNAP_X
+    a, s = (ax, strap_["y"]), (sx, buckle_["y"])
+    lo, hi = min(ax, sx), max(ax, sx)
+    pts = [a, s]
+    r = GUIDE_GAP + BONE_RADIUS
+    for it in L["cargo"]:
+        left, right, _, top = item_box(it)
+        for x in (left - r, right + r):
+            if lo < x < hi:
+                pts.append((x, top + r))
+    pts.sort()
+    hull = []
+    for p in pts:
+        while len(hull) >= 2 and ((hull[-1][0] - hull[-2][0]) * (p[1] - hull[-2][1]) -
+                                  (hull[-1][1] - hull[-2][1]) * (p[0] - hull[-2][0])) >= 0:
+            hull.pop()
+        hull.append(p)
+    if hull[0] != a:
+        hull.reverse()
+    return hull
+
+
+def path_length(path):
+    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(path, path[1:]))
+
+
+def path_height(path, x):
+    for a, b in zip(path, path[1:]):
+        x0, x1 = sorted((a[0], b[0]))
+        if x0 <= x <= x1:
+            if x1 - x0 < 1e-9:
+                return max(a[1], b[1])
+            t = (x - a[0]) / (b[0] - a[0])
+            return a[1] + t * (b[1] - a[1])
+    return None
+
+
+def clearance(L, path, k):
+    """Least height of the rope's underside above the top of item k's stack over the item's width
+    (None: the rope does not pass over it)."""
+    left, right, _, _ = item_box(L["cargo"][k])
+    top = load_top(L, k)
+    hs = [path_height(path, left + (right - left) * k / 20) for k in range(21)]
+    hs = [h for h in hs if h is not None]
+    if not hs:
+        return None
+    return min(hs) - BONE_RADIUS - top
+
+
+def held_items(L, plan):
+    held = set()
+    for s_, b_ in plan:
+        path = rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1])
+        for k in range(len(L["cargo"])):
+            c = clearance(L, path, k)
+            if c is not None and c < CATCH_HEIGHT:
+                held.add(k)
+    return held
+
+
+def check_plans(n, L):
+    """Says what each plan holds; returns problems (a solution that leaves an item free, a decoy that
+    holds everything or misses an item by less than DECOY_CLEARANCE)."""
+    problems = []
+    everything = set(range(len(L["cargo"])))
+    if held_items(L, L["solution"]) != everything:
+        problems.append("level %d: the solution leaves items %s free" % (n, sorted(everything - held_items(L, L["solution"]))))
+    for k in everything:
+        gaps = [clearance(L, rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1]), k) for s_, b_ in L["solution"]]
+        gaps = [g for g in gaps if g is not None]
+        if gaps and SOLUTION_CLEARANCE < min(gaps) < CATCH_HEIGHT:
+            problems.append("level %d: the solution holds item %d only narrowly (%.2f)" % (n, k + 1, min(gaps)))
+    lengths = rope_lengths(L)
+    for d, plan in enumerate(L.get("decoys", [])):
+        for s_, b_ in plan:
+            # A rope longer than its path sags by about sqrt(3 span slack / 8): onto what it should miss.
+            slack = BONE_SPACING * (lengths[s_ - 1] + 2) - path_length(rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1]))
+            if slack > DECOY_SLACK:
+                problems.append("level %d: decoy %d: strap %d to buckle %d hangs %.2f slack" % (n, d + 1, s_, b_, slack))
+        held = held_items(L, plan)
+        if held == everything:
+            problems.append("level %d: decoy %d holds everything" % (n, d + 1))
+        for k in everything - held:
+            # the closest pass of any of the plan's ropes over the item it leaves free
+            gaps = [clearance(L, rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1]), k) for s_, b_ in plan]
+            gaps = [g for g in gaps if g is not None]
+            if gaps and min(gaps) < DECOY_CLEARANCE:
+                problems.append("level %d: decoy %d misses item %d by only %.2f" % (n, d + 1, k + 1, min(gaps)))
+    return problems
+
+
+def rope_lengths(L):
+    """Bones minus one for every strap: long enough for the longest path any plan asks of it."""
+    need = {}
+    for plan in [L["solution"]] + L.get("decoys", []):
+        for s_, b_ in plan:
+            p = path_length(rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1]))
+            need[s_] = max(need.get(s_, 0.0), p)
+    out = []
+    for k, s in enumerate(L["straps"]):
+        span = need.get(k + 1, 2.0)
+        # Anchor centre to clip centre is BONE_SPACING x (bones + 1). Rounded down: a rope a little
+        # short is pulled straight by its clip (the joints give a centimetre or so each), where a
+        # rope a little long sags onto what it should pass over.
+        bones = max(1, int(math.floor(span / BONE_SPACING + 1e-6)) - 1 - ROPE_TIGHTEN)
+        out.append(s.get("length", bones - 1))
+    return out
 
 
 # ---- straps and buckles -------------------------------------------------------------------------
@@ -246,41 +432,45 @@ def cargo_item(i, item, z_front):
 STRAP_COLORS = [(0.98, 0.55, 0.08), (0.15, 0.55, 0.95), (0.2, 0.75, 0.3), (0.9, 0.25, 0.6), (0.95, 0.85, 0.15)]
 
 
-def strap(i, s, strap_z):
+def strap(i, s, length, L):
     side = -1 if s["side"] == "L" else 1
     ax = side * ANCHOR_X
     y = s["y"]
     c = STRAP_COLORS[i % len(STRAP_COLORS)]
-    length = s.get("length", 13)
+    back = -ROPE_OFFSET  # the near plane, seen from the strap object
     anchor = obj("Anchor", (0, 0, 0), None,
                  [{"type": "Rigidbody", "isKinematic": True},
-                  mesh("roundedBox", (0.22, 0.3, 0.22), (0.2, 0.2, 0.22), cornerRadius=0.04)],
-                 [obj("Ratchet", (side * 0.02, 0, -0.12), None, [mesh("roundedBox", (0.16, 0.16, 0.04), c, cornerRadius=0.02)])],
+                  mesh("roundedBox", (0.22, 0.3, 0.22), (0.2, 0.2, 0.22), cornerRadius=0.04, offset=[0, 0, back])],
+                 [obj("Ratchet", (side * 0.02, 0, back - 0.12), None, [mesh("roundedBox", (0.16, 0.16, 0.04), c, cornerRadius=0.02)])],
                  layer="Rope")
-    clip = obj("Clip", (side * -CLIP_REST[0], CLIP_REST[1], 0), (0, 0, 90),
+    # The clip is the rope's pivot. It lives in the near plane (where the player sees and drags it);
+    # its joint reaches ROPE_OFFSET forward to the last bone in the strap plane.
+    clip = obj("Clip", (side * CLIP_REST[0], CLIP_REST[1], back), (0, 0, 90),
                [{"type": "Rigidbody", "isKinematic": True},
                 box_collider((0.5, 0.5, 0.5)),
-                {"type": "CharacterJoint", "anchor": [-0.1, 0, 0], "connectedAnchor": [0.1, 0, 0],
+                {"type": "CharacterJoint", "anchor": [-0.1, 0, ROPE_OFFSET], "connectedAnchor": [0.1, 0, 0],
                  "autoConfigureConnectedAnchor": False, "lowTwistLimit": -90, "highTwistLimit": 90,
                  "swing1Limit": 120, "swing2Limit": 120},
                 {"type": "ClipProperties"},
                 mesh("roundedBox", (0.34, 0.24, 0.16), (0.95, 0.82, 0.15), cornerRadius=0.05)],
                [obj("Hook", (0.2, 0, 0), None, [mesh("box", (0.1, 0.18, 0.1), (0.55, 0.56, 0.6))]),
-                obj("Tab", (-0.02, 0, -0.09), None, [mesh("roundedBox", (0.2, 0.12, 0.02), c, cornerRadius=0.02)])],
+                obj("Tab", (-0.02, 0, -0.09), None, [mesh("roundedBox", (0.2, 0.12, 0.02), c, cornerRadius=0.02)]),
+                # the end of the webbing, from the clip back to its last bone, where the drawn strap ends
+                obj("Webbing", (-0.26, 0, 0), None, [mesh("box", (0.2, 0.13, 0.03), c)])],
                tag="Clip", layer="Clip")
-    return obj("Strap%d" % (i + 1), (ax, y, strap_z), None,
+    return obj("Strap%d" % (i + 1), (ax, y, strap_z(L)), None,
                [{"type": "SpringBoneSpawner", "connector": "connector", "length": length},
                 {"type": "LineRenderer", "startWidth": 0.13, "endWidth": 0.13, "color": color(c)},
                 {"type": "MyLineRenderer"}],
                [anchor, clip])
 
 
-def buckle(i, b, strap_z):
+def buckle(i, b, L):
     side = -1 if b["side"] == "L" else 1
     # The buckle's local x points back towards the truck; the snap point is one unit along it.
     bx = side * (SNAP_X + 1.0)
     rot = (0, 0, 180) if side > 0 else None
-    return obj("Buckle%d" % (i + 1), (bx, b["y"], strap_z), rot,
+    return obj("Buckle%d" % (i + 1), (bx, b["y"], near_z(L)), rot,
                [box_collider((2.0, 0.55, 0.6), (0.55, 0, 0), trigger=True),
                 {"type": "BuckleBehavior"}],
                [obj("Plate", (0.82, 0, 0.02), None, [mesh("roundedBox", (0.1, 0.34, 0.3), (0.32, 0.33, 0.37), cornerRadius=0.03)]),
@@ -289,48 +479,144 @@ def buckle(i, b, strap_z):
                layer="Buckle")
 
 
+def drag_surface(L):
+    """The drag surface in the near plane: everywhere the player may hold a clip, which is above the
+    deck and around the load's outline (a clip can be lifted over the load, never into it)."""
+    blocks = [(-DECK_HALF_WIDTH - DRAG_MARGIN, DECK_HALF_WIDTH + DRAG_MARGIN, DRAG_FLOOR)]
+    for it in L["cargo"]:
+        left, right, _, top = item_box(it)
+        blocks.append((left - DRAG_MARGIN, right + DRAG_MARGIN, top + DRAG_MARGIN))
+    xs = sorted({-DRAG_HALF_WIDTH, DRAG_HALF_WIDTH} | {round(v, 4) for b in blocks for v in b[:2] if -DRAG_HALF_WIDTH < v < DRAG_HALF_WIDTH})
+    strips = []
+    for x0, x1 in zip(xs, xs[1:]):
+        mid = (x0 + x1) / 2
+        floor = max([DRAG_FLOOR_OUTSIDE] + [b[2] for b in blocks if b[0] <= mid <= b[1]])
+        if strips and abs(strips[-1][2] - floor) < 1e-6:
+            strips[-1] = (strips[-1][0], x1, floor)
+        else:
+            strips.append((x0, x1, floor))
+    z = near_z(L) + 0.01
+    cols = [box_collider((x1 - x0, DRAG_TOP - f, 0.02), ((x0 + x1) / 2, (DRAG_TOP + f) / 2, 0)) for x0, x1, f in strips]
+    return obj("DragSurface", (0, 0, z), None, cols, layer="RaycastCollider")
+
+
+# ---- vehicle kinds -------------------------------------------------------------------------------
+
+# What a level may change of its vehicle kind (the level's own key of the same name wins).
+VEHICLES = {
+    "flatbed": {"cab": (0.85, 0.2, 0.2), "deckBack": -1.0, "headboard": 2.2},
+}
+
+
+def vehicle_shape(L):
+    kind = VEHICLES[L.get("vehicle", "flatbed")]
+    t = {k: L.get(k, v) for k, v in kind.items()}
+    t["bodyZ"] = (CAB_BACK + t["deckBack"]) / 2
+    return t
+
+
+def vehicle(t, straps=(), cargo=(), buckles=()):
+    back = t["deckBack"]
+    return obj("Car", (0, 0, 0), None,
+               [{"type": "Rigidbody", "isKinematic": True}, {"type": "CarController"}],
+               [obj("Straps", children=list(straps)),
+                obj("Wheels", children=truck_parts(t)),
+                body(t),
+                obj("FallDetector", (0, 1.5, back - 2.2), None,
+                    [box_collider((6, 3, 3.8), trigger=True), {"type": "FallingObjectDetector"}], layer="Detector"),
+                obj("Cargo", children=list(cargo)),
+                obj("Buckles", children=list(buckles))],
+               tag="Car", layer="Vehicle", oid="car")
+
+
+def vehicle_template(kind):
+    t = vehicle_shape({"vehicle": kind})
+    car = vehicle(t)
+    car.pop("id")
+    return {"_": "The %s vehicle kind (written by tools/make_levels.py; edit that, not this file). Levels "
+                 "instance it and add their straps, cargo and buckles through overrides." % kind,
+            "objects": [car]}
+
+
+HEADER_KEYS = ("tag", "layer", "active", "position", "rotation", "scale")
+
+
+def overrides_of(base, full, path="", out=None):
+    """What a template instance must override so that the template `base` builds the tree `full`:
+    changed placement and component fields, and children `full` has past those of `base`."""
+    out = {} if out is None else out
+    change = {}
+    if base.get("name") != full.get("name"):
+        raise ValueError("%s: the template part is named %r, the level's %r" % (path, base.get("name"), full.get("name")))
+    for k in HEADER_KEYS:
+        if k in base and k not in full:
+            raise ValueError("%s: an override cannot remove %r" % (path, k))
+        if k in full and full[k] != base.get(k):
+            change[k] = full[k]
+    bc, fc = base.get("components", []), full.get("components", [])
+    if [c["type"] for c in bc] != [c["type"] for c in fc]:
+        raise ValueError("%s: the level's components differ from the template's" % path)
+    for b, f in zip(bc, fc):
+        fields = {k: v for k, v in f.items() if k != "type" and b.get(k) != v}
+        if set(b) - set(f):
+            raise ValueError("%s: an override cannot remove fields of %s" % (path, b["type"]))
+        if fields:
+            if [c["type"] for c in bc].count(b["type"]) > 1:
+                raise ValueError("%s: two %s components, an override cannot tell them apart" % (path, b["type"]))
+            change.setdefault("components", {})[b["type"]] = fields
+    bk, fk = base.get("children", []), full.get("children", [])
+    if len(fk) < len(bk):
+        raise ValueError("%s: the level drops parts of the template" % path)
+    if fk[len(bk):]:
+        change["children"] = fk[len(bk):]
+    if change:
+        out[path] = change
+    for b, f in zip(bk, fk):
+        overrides_of(b, f, (path + "/" if path else "") + b["name"], out)
+    return out
+
+
+def instance(kind, car):
+    """The level's vehicle as an instance of its kind's template."""
+    base = vehicle_template(kind)["objects"][0]
+    full = dict(car)
+    oid = full.pop("id")
+    o = {"name": car["name"], "id": oid, "template": kind}
+    ov = overrides_of(base, full)
+    if ov:
+        o["overrides"] = ov
+    return o
+
+
 # ---- level --------------------------------------------------------------------------------------
 
 def build_level(n, L):
-    t = {"cab": L.get("cab", (0.85, 0.2, 0.2)), "deckBack": L.get("deckBack", -1.0), "headboard": L.get("headboard", 2.2)}
-    items = L["cargo"]
-    objs_cargo = []
-    rear = CAB_BACK
-    for i, it in enumerate(items):
-        z_front = CAB_BACK - 0.14 - it.get("back", 0.0)
-        objs_cargo.append(cargo_item(i, it, z_front))
-        rear = min(rear, z_front - it["size"][2])
-    strap_z = round(L.get("strapZ", rear - 0.2), 3)
-    # A rope is as long as the span to the buckle its solution step names (or the width of the deck).
-    for s_, b_ in L["solution"]:
-        st, bu = L["straps"][s_ - 1], L["buckles"][b_ - 1]
-        if "length" not in st:
-            ax = (-1 if st["side"] == "L" else 1) * ANCHOR_X
-            sx = (-1 if bu["side"] == "L" else 1) * SNAP_X
-            # one bone short: the joints give a little, and a rope pulled tight stays straight
-            st["length"] = rope_length_for(math.hypot(sx - ax, bu["y"] - st["y"])) - ROPE_TIGHTEN
-    straps = [strap(i, s, strap_z) for i, s in enumerate(L["straps"])]
-    buckles = [buckle(i, b, strap_z) for i, b in enumerate(L["buckles"])]
+    for problem in check_plans(n, L):
+        print("warning: " + problem)
+    t = vehicle_shape(L)
     back = t["deckBack"]
-    t["strapZ"] = strap_z
+    body_pos = (0.0, DECK_TOP - 0.15, t["bodyZ"])
+    objs_cargo, guides = [], []
+    for i, it in enumerate(L["cargo"]):
+        o, g = cargo_item(i, it, L, body_pos)
+        objs_cargo.append(o)
+        guides.append(g)
+    # Under the load the deck's width is one guide reaching far down: a strap hanging beside the
+    # truck that is pulled across can only slide up and over the load, never under it.
+    guides.append(obj("DeckGuide", (0, DECK_TOP - 2.0 - body_pos[1], strap_z(L) - body_pos[2]), None,
+                      [box_collider((2 * DECK_HALF_WIDTH + 0.1, 4.0, 0.4), friction=0.0)], layer="StrapGuide"))
+    t["guides"] = guides
+    t["stakeZ"] = near_z(L) + 0.15
+    straps = [strap(i, s, length, L) for i, (s, length) in enumerate(zip(L["straps"], rope_lengths(L)))]
+    buckles = [buckle(i, b, L) for i, b in enumerate(L["buckles"])]
     for side in (-1, 1):
         ys = [s["y"] for s in L["straps"] if (s["side"] == "L") == (side < 0)] + \
              [b["y"] for b in L["buckles"] if (b["side"] == "L") == (side < 0)]
         if ys:
             t["stakes"] = t.get("stakes", []) + [(side, max(ys) + 0.25)]
-    car = obj("Car", (0, 0, 0), None,
-              [{"type": "Rigidbody", "isKinematic": True}, {"type": "CarController"}],
-              [obj("Straps", children=straps),
-               obj("Wheels", children=truck_parts(t)),
-               body(t),
-               obj("FallDetector", (0, 1.5, back - 2.2), None,
-                   [box_collider((6, 3, 3.8), trigger=True), {"type": "FallingObjectDetector"}], layer="Detector"),
-               obj("Cargo", children=objs_cargo),
-               obj("Buckles", children=buckles)],
-              tag="Car", layer="Vehicle", oid="car")
-    drag = obj("DragSurface", (0, 2.5, strap_z + 0.01), None, [box_collider((14, 10, 0.02))], layer="RaycastCollider")
+    car = vehicle(t, straps, objs_cargo, buckles)
     scene = {"_": "Level %d: %s (written by tools/make_levels.py from tools/levels.py; edit those, not this file)" % (n, L["title"]),
-             "objects": [car, drag],
+             "objects": [instance(L.get("vehicle", "flatbed"), car), drag_surface(L)],
              "solution": [{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in L["solution"]]}
     if L.get("decoys"):
         scene["decoys"] = [[{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in plan] for plan in L["decoys"]]
@@ -343,25 +629,46 @@ def write_json(path, data):
         f.write("\n")
 
 
+def level_scene_count():
+    """LEVEL_SCENES of game/core/SceneNumbers.h: how many level scenes the build list holds."""
+    import re
+    m = re.search(r"LEVEL_SCENES\s*=\s*(\d+);", open(SCENE_NUMBERS).read())
+    if not m:
+        raise SystemExit(SCENE_NUMBERS + ": no LEVEL_SCENES")
+    return int(m.group(1))
+
+
+def build_list(described):
+    """Splash, one scene per level in order (past the described levels the same levels again in a
+    shuffled but fixed order, away from the tutorial), main."""
+    order = list(described)
+    count = level_scene_count()
+    replay = []
+    k = 0
+    while len(order) + len(replay) < count:
+        replay.append(order[(k * 3 + 1) % len(order)] if k % len(order) else order[(k // len(order) + 4) % len(order)])
+        k += 1
+    replay = [r if r != 1 else 5 for r in replay]
+    levels = (order + replay)[:count]
+    return {"scenes": ["splash.json"] + ["level%02d.json" % i for i in levels] + ["main.json"]}
+
+
 def main(argv):
     import levels
+    scenes_dir, templates_dir = SCENES, TEMPLATES
+    if argv[:1] == ["--out"]:
+        scenes_dir, templates_dir = os.path.join(argv[1], "scenes"), os.path.join(argv[1], "templates")
+        argv = argv[2:]
+        os.makedirs(scenes_dir, exist_ok=True)
+        os.makedirs(templates_dir, exist_ok=True)
     wanted = [int(a) for a in argv] or sorted(levels.LEVELS)
+    for kind in VEHICLES:
+        write_json(os.path.join(templates_dir, kind + ".json"), vehicle_template(kind))
     for n in wanted:
-        write_json(os.path.join(SCENES, "level%02d.json" % n), build_level(n, levels.LEVELS[n]))
+        write_json(os.path.join(scenes_dir, "level%02d.json" % n), build_level(n, levels.LEVELS[n]))
         print("wrote level%02d.json" % n)
     if not argv:
-        # 0 splash, 1-10 the levels, 11-41 the same levels again in a shuffled but fixed order, 42 main
-        order = list(range(1, 11))
-        replay = []
-        k = 0
-        while len(replay) < 31:
-            replay.append(order[(k * 3 + 1) % 10] if k % 10 else order[(k // 10 + 4) % 10])
-            k += 1
-        # keep replays away from the tutorial level
-        replay = [r if r != 1 else 5 for r in replay]
-        scenes = ["splash.json"] + ["level%02d.json" % i for i in order] + ["level%02d.json" % r for r in replay] + ["main.json"]
-        assert len(scenes) == 43
-        write_json(os.path.join(SCENES, "build.json"), {"scenes": scenes})
+        write_json(os.path.join(scenes_dir, "build.json"), build_list(sorted(levels.LEVELS)))
         print("wrote build.json")
 
 

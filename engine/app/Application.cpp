@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -19,20 +20,40 @@ namespace engine {
 namespace {
 std::atomic<bool> _quitRequested{false};
 std::string _dataPath;
+std::string _productName = "Game";
+std::string _folderName = "game";
 std::mutex _purgeMutex;
-std::map<int, std::function<void()>> _purgers;
 int _nextPurger = 1;
+// Modules add purgers from their static initialisers, which may run before this file's.
+std::map<int, std::function<void()>>& Purgers() {
+    static std::map<int, std::function<void()>> purgers;
+    return purgers;
+}
 
 std::string DefaultDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/haulstrap";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/haulstrap";
-    return "./haulstrap-data";
+    // A relative XDG_DATA_HOME is invalid and ignored (XDG base directory rules).
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/" + _folderName;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + _folderName;
+    return "./" + _folderName + "-data";
 }
 }  // namespace
 
 void Application::Quit() { _quitRequested = true; }
 bool Application::IsQuitRequested() { return _quitRequested; }
 bool Application::isPlaying() { return !_quitRequested; }
+
+void Application::SetIdentity(std::string productName, std::string folderName) {
+    _productName = std::move(productName);
+    _folderName = std::move(folderName);
+}
+const std::string& Application::productName() { return _productName; }
+const std::string& Application::folderName() { return _folderName; }
+
+std::string Application::executableDir() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
 
 const std::string& Application::persistentDataPath() {
     if (_dataPath.empty()) _dataPath = DefaultDataPath();
@@ -68,7 +89,7 @@ void Application::CollectMemory() {
     std::map<int, std::function<void()>> purgers;
     {
         std::lock_guard lock(_purgeMutex);
-        purgers = _purgers;
+        purgers = Purgers();
     }
     for (auto& [id, purge] : purgers) purge();
 #ifdef __GLIBC__
@@ -79,7 +100,7 @@ void Application::CollectMemory() {
 int Application::AddMemoryPurger(std::function<void()> purge) {
     std::lock_guard lock(_purgeMutex);
     int id = _nextPurger++;
-    _purgers[id] = std::move(purge);
+    Purgers()[id] = std::move(purge);
     return id;
 }
 

@@ -16,6 +16,14 @@ public:
     static inline int targetFrameRate = -1;  // -1: as fast as vsync allows
     static inline NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     static inline bool isHeadless = false;
+    // The program's name (the window title) and the name of its folders: the per-user data folder
+    // ($XDG_DATA_HOME/<folderName>) and the installed <prefix>/share/<folderName>/. The game sets
+    // both at start-up, before anything asks for the data folder, the assets or a window.
+    static void SetIdentity(std::string productName, std::string folderName);
+    static const std::string& productName();
+    static const std::string& folderName();
+    // The folder holding the running program ("" if the system does not say).
+    static std::string executableDir();
     // Folder for saved files (the preference store lives here).
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@ std::mutex _mutex;
 FILE* _file = nullptr;
 std::function<void(const std::string&)> _listener;
 const auto _processStart = std::chrono::steady_clock::now();
+const std::thread::id _mainThread = std::this_thread::get_id();  // static set-up runs on the main thread
 }  // namespace
 
 bool Trace::Open(const std::string& path) {
@@ -56,6 +58,7 @@ void Trace::Emit(std::string_view event, std::initializer_list<std::pair<std::st
     line["wall"] = std::round(wall * 1e4) / 1e4;
     line["frame"] = Time::frameCount;
     line["event"] = std::string(event);
+    if (std::this_thread::get_id() != _mainThread) line["thread"] = "worker";
     for (auto& [key, value] : fields) {
         std::string k(key);
         std::visit(

@@ -16,6 +16,8 @@ struct RawJson {
 using TraceValue = std::variant<std::string, const char*, int64_t, int, double, float, bool, RawJson>;
 
 // The event trace: one JSON object per line with "t", "wall", "frame", "event" and the fields given.
+// A line written off the main thread (an outside service's callback) also says "thread":"worker":
+// its place among the main thread's lines depends on scheduling.
 // Each line is written and flushed at once, so a killed run leaves a readable file.
 class Trace {
 public:

@@ -20,6 +20,7 @@ struct DeviceState {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     uint64_t generation = 0;
+    float listenerGain = 1;
     std::string name;
     std::optional<std::string> requested;
     std::vector<unsigned> buffers;
@@ -53,6 +54,7 @@ void Open(DeviceState& s) {
         return;
     }
     ++s.generation;
+    alListenerf(AL_GAIN, s.listenerGain);
     const ALCchar* deviceName = alcGetString(s.device, ALC_DEVICE_SPECIFIER);
     s.name = deviceName ? deviceName : "";
     Log::Info("Audio: playing on '" + s.name + "'");
@@ -91,6 +93,19 @@ bool AudioDevice::Tried() {
     DeviceState& s = State();
     std::lock_guard lock(s.mutex);
     return s.tried;
+}
+
+void AudioDevice::SetListenerGain(float gain) {
+    DeviceState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.listenerGain = gain;
+    if (s.context) alListenerf(AL_GAIN, gain);
+}
+
+float AudioDevice::ListenerGain() {
+    DeviceState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.listenerGain;
 }
 
 uint64_t AudioDevice::Generation() {

@@ -17,6 +17,9 @@ public:
     // Bumped every time a device is opened; OpenAL objects made under another generation are stale.
     static uint64_t Generation();
     static const std::string& DeviceName();
+    // Gain of the listener (the whole mix), kept across device openings; does not open a device.
+    static void SetListenerGain(float gain);
+    static float ListenerGain();
 
     // Releases every OpenAL object and closes the device (application shutdown).
     static void Close();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/audio/AudioClip.h"
@@ -65,6 +66,8 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     if (clip == clipData) return;
     Stop();
     clipData = std::move(clip);
+    // Render a synthesised clip's samples while the scene starts up, unless nothing will be heard.
+    if (clipData && !Application::isHeadless) clipData->Prepare();
     if (HasDevice()) alSourcei(source, AL_BUFFER, 0);
 }
 
@@ -150,6 +153,8 @@ float AudioSource::time() const {
         return offset;
     }
     double t = (AudioSystem::Get().Clock() - startedAt) * pitchFactor;
+    // A clip never rendered (a run without sound) has no known length: it plays until stopped.
+    if (!clipData->HasSamples()) return static_cast<float>(t);
     double length = clipData->length();
     if (length <= 0) return 0;
     if (looping) t = std::fmod(t, length);
@@ -166,7 +171,7 @@ void AudioSource::Tick(double gameTime, double audioClock) {
         ALint state = AL_STOPPED;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING && state != AL_PAUSED) playing = false;
-    } else if (!looping && clipData && (audioClock - startedAt) * pitchFactor >= clipData->length()) {
+    } else if (!looping && clipData && clipData->HasSamples() && (audioClock - startedAt) * pitchFactor >= clipData->length()) {
         playing = false;
     }
 }

@@ -34,4 +34,12 @@ void AudioSystem::OnFrameEnd() {
 
 void AudioSystem::OnShutdown() { AudioDevice::Close(); }
 
+void AudioSystem::SetSuspended(bool value) {
+    EnsureJoined();
+    suspended = value;
+    AudioDevice::SetListenerGain(value ? 0.0f : 1.0f);
+}
+
+void AudioSystem::OnEngineReset() { SetSuspended(false); }
+
 }  // namespace engine

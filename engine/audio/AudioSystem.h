@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 namespace engine {
 
@@ -20,6 +20,14 @@ public:
     // Seconds of unscaled frame time since the process started (follows clip ends without a device).
     double Clock() const { return clock; }
 
+    // Silences all sound output (a full-screen overlay is up) or gives it back, without stopping or
+    // changing any source: the listener's gain goes to 0 and back to 1. Also applies to a device
+    // opened later.
+    void SetSuspended(bool suspended);
+    bool IsSuspended() const { return suspended; }
+
+    void OnEngineReset() override;
+
     void Add(AudioSource* source);
     void Remove(AudioSource* source);
     const std::vector<AudioSource*>& Sources() const { return sources; }
@@ -30,6 +38,7 @@ private:
     std::vector<AudioSource*> sources;
     double clock = 0;
     bool joined = false;
+    bool suspended = false;
 };
 
 }  // namespace engine

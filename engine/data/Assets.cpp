@@ -1,21 +1,37 @@
 #include "engine/data/Assets.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/Application.h"
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 
 namespace engine {
 
 namespace {
+// HAUL_ASSETS when set; else assets/ beside the program (the build tree links one there), else the
+// installed <prefix>/share/<folderName>/assets for a program in <prefix>/bin.
+std::string DefaultRoot() {
+    if (const char* env = std::getenv("HAUL_ASSETS"); env && *env) return env;
+    namespace fs = std::filesystem;
+    fs::path dir = Application::executableDir();
+    fs::path candidates[] = {dir / "assets", dir.parent_path() / "share" / Application::folderName() / "assets"};
+    std::error_code ec;
+    for (const fs::path& candidate : candidates)
+        if (fs::exists(candidate / "project.json", ec)) return candidate.string();
+    Log::Error("No assets found beside the program (" + candidates[0].string() + ") nor installed (" +
+               candidates[1].string() + "); set HAUL_ASSETS to the assets folder");
+    return candidates[0].string();
+}
+
 std::string& RootRef() {
-    static std::string root = [] {
-        if (const char* env = std::getenv("HAUL_ASSETS"); env && *env) return std::string(env);
-        return std::string(HAUL_SOURCE_DIR) + "/assets";
-    }();
+    static std::string root = DefaultRoot();
     return root;
 }
+const int _reset = EngineState::AddReset([] { RootRef() = DefaultRoot(); });
 }  // namespace
 
 const std::string& Assets::Root() { return RootRef(); }

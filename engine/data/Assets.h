@@ -4,7 +4,8 @@
 
 namespace engine {
 
-// Where the game's data files live (assets/ of the source tree unless HAUL_ASSETS says otherwise).
+// Where the game's data files live: HAUL_ASSETS when set, else assets/ beside the program, else the
+// installed <prefix>/share/<folderName>/assets (see Application::SetIdentity).
 class Assets {
 public:
     static const std::string& Root();

@@ -1,5 +1,7 @@
 #include "engine/data/ComponentRegistry.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Log.h"
@@ -8,7 +10,22 @@
 namespace engine {
 
 ComponentRegistry& ComponentRegistry::Get() {
-    static ComponentRegistry instance;
+    static ComponentRegistry& instance = []() -> ComponentRegistry& {
+        static ComponentRegistry registry;
+        // The scene layer sits below this one and reaches the registry only through these hooks.
+        Component::SetTypeHooks({
+            .typeName = [](const Component& c) -> const std::string* {
+                const ComponentType* type = registry.TypeOf(c);
+                return type ? &type->name : nullptr;
+            },
+            .call = [](Component& c, const std::string& method) { return registry.Call(c, method); },
+            .create = [](const std::string& name) -> std::unique_ptr<Component> {
+                const ComponentType* type = registry.Find(name);
+                return type ? type->create() : nullptr;
+            },
+        });
+        return registry;
+    }();
     return instance;
 }
 
@@ -63,12 +80,12 @@ bool ReadValue(const Json& j, bool& out, BindContext& ctx) {
 }
 
 bool ReadValue(const Json& j, int& out, BindContext& ctx) {
+    long long v;
     if (!j.is_number_integer()) {
         ctx.error = "expected a whole number";
         return false;
     }
-    long long v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) {
+    if (!IsJsonInteger(j, v) || v < INT32_MIN || v > INT32_MAX) {
         ctx.error = "number out of range";
         return false;
     }
@@ -76,12 +93,24 @@ bool ReadValue(const Json& j, int& out, BindContext& ctx) {
     return true;
 }
 
+namespace {
+// A finite number within the field limit, read as double first so that nothing overflows a float.
+bool ReadLimitedFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!(std::abs(d) <= FLOAT_FIELD_LIMIT)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+const std::string LIMITED_NUMBER = "a number from -" + std::to_string(static_cast<int>(FLOAT_FIELD_LIMIT)) + " to " +
+                                   std::to_string(static_cast<int>(FLOAT_FIELD_LIMIT));
+}  // namespace
+
 bool ReadValue(const Json& j, float& out, BindContext& ctx) {
-    if (!j.is_number()) {
-        ctx.error = "expected a number";
+    if (!ReadLimitedFloat(j, out)) {
+        ctx.error = "expected " + LIMITED_NUMBER;
         return false;
     }
-    out = j.get<float>();
     return true;
 }
 
@@ -102,11 +131,12 @@ bool ReadVector(const Json& j, V& out, BindContext& ctx) {
         return false;
     }
     for (int i = 0; i < N; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) {
-            ctx.error = "expected an array of " + std::to_string(N) + " numbers";
+        float v;
+        if (!ReadLimitedFloat(j[static_cast<size_t>(i)], v)) {
+            ctx.error = "expected an array of " + std::to_string(N) + " numbers, each " + LIMITED_NUMBER;
             return false;
         }
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+        out[i] = v;
     }
     return true;
 }
@@ -176,8 +206,16 @@ bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext&
     return true;
 }
 
+std::string DescribeJson(const Json& j) {
+    if (j.is_array()) return "(an array)";
+    if (j.is_object()) return "(an object)";
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 bool IsJsonInteger(const Json& j, long long& out) {
     if (!j.is_number_integer()) return false;
+    // An unsigned number beyond the signed range would wrap round to a negative one.
+    if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX)) return false;
     out = j.get<long long>();
     return true;
 }

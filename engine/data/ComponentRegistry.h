@@ -32,6 +32,9 @@ public:
     std::string error;  // why the last value was refused
 };
 
+// No number field of a real scene comes near this; beyond it (or not finite) a value is refused.
+constexpr float FLOAT_FIELD_LIMIT = 1.0e6f;
+
 // Value readers for scene fields. Other modules add overloads for their own handle types
 // (materials, textures, clips...), found by argument-dependent lookup.
 bool ReadValue(const Json& j, bool& out, BindContext& ctx);
@@ -44,6 +47,10 @@ bool ReadValue(const Json& j, glm::vec4& out, BindContext& ctx);
 bool ReadValue(const Json& j, Ref<GameObject>& out, BindContext& ctx);
 bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext& ctx);
 
+// A value for a message: a number, text or literal as written, a container by its kind only (a
+// hostile file may nest one deeper than writing it out could follow).
+std::string DescribeJson(const Json& j);
+
 // Helpers for the reference readers below.
 bool ReadObjectRef(const Json& j, std::string& id, BindContext& ctx);
 bool IsJsonInteger(const Json& j, long long& out);
@@ -55,7 +62,7 @@ template <class E>
     requires std::is_enum_v<E>
 bool ReadValue(const Json& j, E& out, BindContext& ctx) {
     long long v;
-    if (!IsJsonInteger(j, v)) {
+    if (!IsJsonInteger(j, v) || v < INT32_MIN || v > INT32_MAX) {
         ctx.error = "expected a whole number";
         return false;
     }
@@ -151,6 +158,22 @@ public:
         };
         return *this;
     }
+    // A number field refused outside [min, max] (counts that size allocations, loops...).
+    template <class V, class C>
+        requires std::is_base_of_v<C, T> && std::is_arithmetic_v<V>
+    ComponentTypeBuilder& Field(const std::string& name, V C::*member, V min, V max) {
+        type.fields[name] = [member, min, max](Component& c, const Json& j, BindContext& ctx) {
+            V v{};
+            if (!ReadValue(j, v, ctx)) return false;
+            if (v < min || v > max) {
+                ctx.error = std::to_string(v) + " is outside " + std::to_string(min) + " to " + std::to_string(max);
+                return false;
+            }
+            static_cast<T&>(c).*member = v;
+            return true;
+        };
+        return *this;
+    }
     // A field with a custom reader (for setters or derived values).
     ComponentTypeBuilder& FieldWith(const std::string& name, std::function<bool(T&, const Json&, BindContext&)> read) {
         type.fields[name] = [read](Component& c, const Json& j, BindContext& ctx) {
@@ -194,14 +217,16 @@ private:
 
 #define HAUL_COMPONENT_CONCAT2(a, b) a##b
 #define HAUL_COMPONENT_CONCAT(a, b) HAUL_COMPONENT_CONCAT2(a, b)
-// Registers component type `Type` under its own name; the body fills `t` (a ComponentTypeBuilder).
-#define HAUL_COMPONENT(Type)                                                                     \
-    static void HAUL_COMPONENT_CONCAT(haulRegister_, Type)(::engine::ComponentTypeBuilder<Type> & t); \
-    static const bool HAUL_COMPONENT_CONCAT(haulRegistered_, Type) = [] {                         \
-        ::engine::ComponentTypeBuilder<Type> builder(#Type);                                     \
-        HAUL_COMPONENT_CONCAT(haulRegister_, Type)(builder);                                     \
-        return true;                                                                             \
-    }();                                                                                         \
-    static void HAUL_COMPONENT_CONCAT(haulRegister_, Type)(::engine::ComponentTypeBuilder<Type> & t)
+// Defines the registration of component type `Type` under its own name; the body fills `t` (a
+// ComponentTypeBuilder). Write it at the start of a line of the type's .cpp: the build lists every
+// such line of a module (cmake/ComponentList.cmake) and calls the registrations explicitly, so a
+// type cannot go missing when its module is linked as a static library.
+#define HAUL_COMPONENT(Type)                                                                          \
+    static void HAUL_COMPONENT_CONCAT(haulDescribe_, Type)(::engine::ComponentTypeBuilder<Type> & t); \
+    extern "C" void HAUL_COMPONENT_CONCAT(haulRegisterComponent_, Type)() {                           \
+        ::engine::ComponentTypeBuilder<Type> builder(#Type);                                          \
+        HAUL_COMPONENT_CONCAT(haulDescribe_, Type)(builder);                                          \
+    }                                                                                                 \
+    static void HAUL_COMPONENT_CONCAT(haulDescribe_, Type)(::engine::ComponentTypeBuilder<Type> & t)
 
 }  // namespace engine

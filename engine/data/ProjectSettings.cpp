@@ -6,9 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 
 namespace engine {
+
+namespace {
+const int _reset = EngineState::AddReset([] { ProjectSettings::Get().SetDefaults(); });
+}  // namespace
 
 ProjectSettings& ProjectSettings::Get() {
     static ProjectSettings instance = [] {

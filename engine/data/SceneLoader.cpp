@@ -1,6 +1,9 @@
 #include "engine/data/SceneLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -42,30 +45,63 @@ std::string SyntaxError(const std::string& text) {
 
 bool IsComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
 
+// Limits far beyond any real scene, so that a broken or hostile file is refused instead of
+// exhausting the stack, the memory or the patience of the player.
+constexpr int MAX_DEPTH = 100;                 // nesting of children and templates, from a root
+constexpr size_t MAX_OBJECTS = 100000;         // objects one file (with its templates) may create
+constexpr float MAX_POSITION = 100000.0f;      // metres from the parent, on each axis
+constexpr float MAX_SCALE = 10000.0f;          // on each axis
+
+// What one build shares with the builds of the templates it instances.
+struct BuildLimits {
+    size_t objects = 0;
+    std::vector<std::string> templates;  // the chain of templates being instanced, outermost first
+};
+
 struct Builder {
     Scene& scene;
     std::string file;
+    BuildLimits& limits;
+    int baseDepth = 0;  // depth of this file's root inside the file that instances it
     FileBindContext ctx;
     std::vector<GameObject*> created;
     std::string error;
+    // While a template instance is built: the scene's builder, which owns the instance's overrides
+    // (they are applied to each part as it is built, so objects come into being in the same order
+    // as if the whole tree were written out in the scene), and the parts they have reached.
+    Builder* outer = nullptr;
+    const Json* overrides = nullptr;
+    std::string instancePath;
+    std::string rootPath;
+    std::set<std::string> applied;
+    bool failedInOuter = false;
 
     bool Fail(const std::string& path, const std::string& what) {
         error = file + ": object '" + path + "': " + what;
         return false;
     }
 
+    bool ReadVector(const Json& o, const char* field, float limit, glm::vec3& v, const std::string& path) {
+        if (!ReadValue(o[field], v, ctx)) return Fail(path, std::string("field '") + field + "': " + ctx.error);
+        for (int i = 0; i < 3; ++i)
+            if (!(std::abs(v[i]) <= limit))
+                return Fail(path, std::string("field '") + field + "': " + std::to_string(v[i]) + " is beyond " +
+                                      std::to_string(static_cast<int>(limit)));
+        return true;
+    }
+
     bool ReadPlacement(const Json& o, GameObject& go, const std::string& path) {
         glm::vec3 v;
         if (o.contains("position")) {
-            if (!ReadValue(o["position"], v, ctx)) return Fail(path, "field 'position': " + ctx.error);
+            if (!ReadVector(o, "position", MAX_POSITION, v, path)) return false;
             go.transform().SetLocalPosition(v);
         }
         if (o.contains("rotation")) {
-            if (!ReadValue(o["rotation"], v, ctx)) return Fail(path, "field 'rotation': " + ctx.error);
+            if (!ReadVector(o, "rotation", FLOAT_FIELD_LIMIT, v, path)) return false;
             go.transform().SetLocalEulerAngles(v);
         }
         if (o.contains("scale")) {
-            if (!ReadValue(o["scale"], v, ctx)) return Fail(path, "field 'scale': " + ctx.error);
+            if (!ReadVector(o, "scale", MAX_SCALE, v, path)) return false;
             go.transform().SetLocalScale(v);
         }
         return true;
@@ -87,7 +123,7 @@ struct Builder {
             int layer = -1;
             if (l.is_string()) layer = ProjectSettings::Get().NameToLayer(l.get<std::string>());
             else if (l.is_number_integer()) layer = l.get<int>();
-            if (layer < 0 || layer >= 32) return Fail(path, "field 'layer': unknown layer " + l.dump());
+            if (layer < 0 || layer >= 32) return Fail(path, "field 'layer': unknown layer " + DescribeJson(l));
             go.layer = layer;
         }
         if (o.contains("active")) {
@@ -97,15 +133,23 @@ struct Builder {
         return ReadPlacement(o, go, path);
     }
 
-    GameObject* Build(const Json& o, Transform* parent, const std::string& parentPath) {
+    GameObject* Build(const Json& o, Transform* parent, const std::string& parentPath, int depth = 0) {
         if (!o.is_object()) {
             Fail(parentPath.empty() ? "?" : parentPath + "/?", "an object entry must be a JSON object");
             return nullptr;
         }
         std::string name = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "GameObject";
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        if (baseDepth + depth >= MAX_DEPTH) {
+            Fail(path, "objects nested more than " + std::to_string(MAX_DEPTH) + " deep");
+            return nullptr;
+        }
+        if (++limits.objects > MAX_OBJECTS) {
+            Fail(path, "more than " + std::to_string(MAX_OBJECTS) + " objects");
+            return nullptr;
+        }
         static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
-                                      "scale", "components", "children", "template"};
+                                      "scale", "components", "children", "template", "overrides"};
         for (auto& [key, value] : o.items()) {
             if (IsComment(key)) continue;
             bool ok = false;
@@ -122,21 +166,53 @@ struct Builder {
                 return nullptr;
             }
             if (o.contains("components") || o.contains("children")) {
-                Fail(path, "a template instance cannot list components or children");
+                Fail(path, "a template instance cannot list components or children (use \"overrides\")");
                 return nullptr;
             }
-            auto t = Template::Load(o["template"].get<std::string>());
-            if (!t) {
-                Fail(path, "template '" + o["template"].get<std::string>() + "' cannot be loaded");
+            std::string templateName = o["template"].get<std::string>();
+            auto& chain = limits.templates;
+            if (std::find(chain.begin(), chain.end(), templateName) != chain.end()) {
+                std::string cycle;
+                for (auto& n : chain) cycle += n + " -> ";
+                Fail(path, "field 'template': template '" + templateName + "' includes itself (" + cycle + templateName + ")");
                 return nullptr;
+            }
+            auto t = Template::Load(templateName);
+            if (!t) {
+                Fail(path, "template '" + templateName + "' cannot be loaded");
+                return nullptr;
+            }
+            const Json* overrides = nullptr;
+            if (o.contains("overrides")) {
+                overrides = &o["overrides"];
+                if (!overrides->is_object()) {
+                    Fail(path, "'overrides' must map part paths to changes");
+                    return nullptr;
+                }
+                for (auto& [partPath, change] : overrides->items())
+                    if (!IsComment(partPath) && !change.is_object()) {
+                        Fail(path, "override '" + partPath + "': expected an object");
+                        return nullptr;
+                    }
             }
             std::string sub;
-            go = BuildTemplateInto(*t, scene, parent, created, sub);
+            std::set<std::string> applied;
+            go = BuildTemplateInto(*t, scene, parent, created, sub, limits, baseDepth + depth, this, overrides, path, &applied);
             if (!go) {
-                Fail(path, sub);
+                if (!sub.empty()) Fail(path, sub);
                 return nullptr;
             }
+            if (overrides)
+                for (auto& [partPath, change] : overrides->items())
+                    if (!IsComment(partPath) && !applied.count(partPath)) {
+                        if (FindPart(*go, partPath, path)) Fail(path, "override '" + partPath + "' was not applied");
+                        return nullptr;
+                    }
         } else {
+            if (o.contains("overrides")) {
+                Fail(path, "'overrides' belongs to a template instance");
+                return nullptr;
+            }
             go = scene.CreateObject(name);
             created.push_back(go);
             if (parent) go->transform().SetParent(parent, false);
@@ -172,39 +248,18 @@ struct Builder {
                     return nullptr;
                 }
                 Component* component = go->AddComponent(typeName);
-                for (auto& [key, value] : c.items()) {
-                    if (key == "type" || IsComment(key)) continue;
-                    if (key == "enabled") {
-                        if (!value.is_boolean()) {
-                            Fail(path, "component '" + typeName + "', field 'enabled': expected true or false");
-                            return nullptr;
-                        }
-                        component->SetEnabled(value.get<bool>());
-                        continue;
-                    }
-                    auto field = type->fields.find(key);
-                    if (field == type->fields.end()) {
-                        Fail(path, "component '" + typeName + "': unknown field '" + key + "'");
-                        return nullptr;
-                    }
-                    ctx.error.clear();
-                    // Deferred reference fixups report through the same path.
-                    size_t before = ctx.fixups.size();
-                    if (!field->second(*component, value, ctx)) {
-                        Fail(path, "component '" + typeName + "', field '" + key + "': " + ctx.error);
-                        return nullptr;
-                    }
-                    for (size_t i = before; i < ctx.fixups.size(); ++i) {
-                        auto inner = std::move(ctx.fixups[i]);
-                        std::string where = file + ": object '" + path + "': component '" + typeName + "', field '" + key + "': ";
-                        ctx.fixups[i] = [inner, where](BindContext& c) {
-                            if (inner(c)) return true;
-                            c.error = where + c.error;
-                            return false;
-                        };
-                    }
-                }
+                if (!SetFields(*component, *type, c, path)) return nullptr;
             }
+        }
+        const Json* change = OverrideOf(path);
+        if (change && !applied.insert(RelativePath(path)).second) {
+            outer->Fail(instancePath, "override '" + RelativePath(path) + "': two parts have that path");
+            failedInOuter = true;
+            return nullptr;
+        }
+        if (change && !outer->ApplyChange(*change, *go, RelativePath(path), PartName(path))) {
+            failedInOuter = true;
+            return nullptr;
         }
         if (o.contains("children")) {
             auto& list = o["children"];
@@ -213,9 +268,130 @@ struct Builder {
                 return nullptr;
             }
             for (auto& child : list)
-                if (!Build(child, &go->transform(), path)) return nullptr;
+                if (!Build(child, &go->transform(), path, depth + 1)) return nullptr;
+        }
+        if (change && change->contains("children")) {
+            auto& list = (*change)["children"];
+            if (!list.is_array()) {
+                outer->Fail(instancePath, "override '" + RelativePath(path) + "': 'children' must be an array");
+                failedInOuter = true;
+                return nullptr;
+            }
+            for (auto& child : list)
+                if (!outer->Build(child, &go->transform(), PartName(path))) {
+                    failedInOuter = true;
+                    return nullptr;
+                }
         }
         return go;
+    }
+
+    // For a template's builder: a part's path relative to the instance root ("" is the root), the
+    // part's name as the scene file's messages give it, and the override of that part, if any.
+    std::string RelativePath(const std::string& path) const {
+        return path.size() > rootPath.size() ? path.substr(rootPath.size() + 1) : "";
+    }
+    std::string PartName(const std::string& path) const {
+        std::string rel = RelativePath(path);
+        return rel.empty() ? instancePath : instancePath + "/" + rel;
+    }
+    const Json* OverrideOf(const std::string& path) {
+        if (!overrides) return nullptr;
+        if (rootPath.empty()) rootPath = path;  // the first object built is the root
+        auto it = overrides->find(RelativePath(path));
+        return it == overrides->end() ? nullptr : &*it;
+    }
+
+    // Sets the fields of one component entry ({"type": ..., "field": value, ...}) on `component`.
+    bool SetFields(Component& component, const ComponentType& type, const Json& c, const std::string& path) {
+        const std::string& typeName = type.name;
+        for (auto& [key, value] : c.items()) {
+            if (key == "type" || IsComment(key)) continue;
+            if (key == "enabled") {
+                if (!value.is_boolean())
+                    return Fail(path, "component '" + typeName + "', field 'enabled': expected true or false");
+                component.SetEnabled(value.get<bool>());
+                continue;
+            }
+            auto field = type.fields.find(key);
+            if (field == type.fields.end()) return Fail(path, "component '" + typeName + "': unknown field '" + key + "'");
+            ctx.error.clear();
+            // Deferred reference fixups report through the same path.
+            size_t before = ctx.fixups.size();
+            if (!field->second(component, value, ctx))
+                return Fail(path, "component '" + typeName + "', field '" + key + "': " + ctx.error);
+            for (size_t i = before; i < ctx.fixups.size(); ++i) {
+                auto inner = std::move(ctx.fixups[i]);
+                std::string where = file + ": object '" + path + "': component '" + typeName + "', field '" + key + "': ";
+                ctx.fixups[i] = [inner, where](BindContext& b) {
+                    if (inner(b)) return true;
+                    b.error = where + b.error;
+                    return false;
+                };
+            }
+        }
+        return true;
+    }
+
+    // The part of a template instance named by a path of child names ("" is the instance itself).
+    GameObject* FindPart(GameObject& root, const std::string& partPath, const std::string& path) {
+        Transform* at = &root.transform();
+        size_t start = 0;
+        while (!partPath.empty() && start <= partPath.size()) {
+            size_t slash = partPath.find('/', start);
+            std::string name = partPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            Transform* found = nullptr;
+            for (int i = 0; i < at->childCount(); ++i) {
+                Transform* child = at->GetChild(i);
+                if (child->gameObject().name != name) continue;
+                if (found) {
+                    Fail(path, "override '" + partPath + "': two parts are named '" + name + "'");
+                    return nullptr;
+                }
+                found = child;
+            }
+            if (!found) {
+                Fail(path, "override '" + partPath + "': the template has no part '" + name + "'");
+                return nullptr;
+            }
+            at = found;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        return &at->gameObject();
+    }
+
+    // One part's override: {"position": ..., "components": {"Type": {fields}}, "children": [...]}
+    // (the children are built by the template's builder once the part's own children exist).
+    bool ApplyChange(const Json& change, GameObject& part, const std::string& partPath, const std::string& partName) {
+        std::string where = "override '" + partPath + "'";
+        std::string path = partName.substr(0, partName.size() - (partPath.empty() ? 0 : partPath.size() + 1));
+        for (auto& [key, value] : change.items()) {
+            if (IsComment(key)) continue;
+            if (key == "tag" || key == "layer" || key == "active" || key == "position" || key == "rotation" ||
+                key == "scale" || key == "components" || key == "children")
+                continue;
+            return Fail(path, where + ": unknown key '" + key + "'");
+        }
+        if (!ReadHeader(change, part, partName)) return false;
+        if (!change.contains("components")) return true;
+        auto& map = change["components"];
+        if (!map.is_object()) return Fail(path, where + ": 'components' must map component types to fields");
+        for (auto& [typeName, fields] : map.items()) {
+            if (IsComment(typeName)) continue;
+            if (!fields.is_object()) return Fail(partName, "component '" + typeName + "': expected an object of fields");
+            Component* match = nullptr;
+            for (auto& c : part.Components()) {
+                if (c->TypeName() != typeName) continue;
+                if (match) return Fail(partName, "component '" + typeName + "': the part has more than one");
+                match = c.get();
+            }
+            if (!match) return Fail(partName, "component '" + typeName + "': the part has none to override");
+            const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+            if (!type) return Fail(partName, "unknown component '" + typeName + "'");
+            if (!SetFields(*match, *type, fields, partName)) return false;
+        }
+        return true;
     }
 
     bool Finish() {
@@ -228,30 +404,47 @@ struct Builder {
     }
 
     static GameObject* BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
-                                         std::vector<GameObject*>& created, std::string& error);
+                                         std::vector<GameObject*>& created, std::string& error,
+                                         BuildLimits& limits, int depth, Builder* outer = nullptr,
+                                         const Json* overrides = nullptr, const std::string& instancePath = "",
+                                         std::set<std::string>* applied = nullptr);
 };
 
 void Discard(Scene& scene, std::vector<GameObject*>& created) {
-    // Nothing has awoken yet: drop the objects without callbacks.
-    for (auto it = created.rbegin(); it != created.rend(); ++it) {
-        GameObject* go = *it;
+    // Nothing has awoken yet: drop the objects without callbacks. Every object is let go of its
+    // parent before any is dropped, so the list may hold parents and children in any order.
+    for (GameObject* go : created) {
         for (auto& c : go->Components()) std::erase(scene.PendingAwakeList(), c.get());
         go->transform().SetParent(nullptr, false);
-        scene.DiscardObject(go);
     }
+    for (auto it = created.rbegin(); it != created.rend(); ++it) scene.DiscardObject(*it);
     created.clear();
 }
 
 GameObject* Builder::BuildTemplateInto(const Template& t, Scene& scene, Transform* parent,
-                                       std::vector<GameObject*>& created, std::string& error) {
-    Builder inner{scene, "template '" + t.name() + "'", {}, {}, {}};
+                                       std::vector<GameObject*>& created, std::string& error,
+                                       BuildLimits& limits, int depth, Builder* outer, const Json* overrides,
+                                       const std::string& instancePath, std::set<std::string>* applied) {
+    Builder inner{scene, "template '" + t.name() + "'", limits, depth, {}, {}, {}};
+    inner.outer = outer;
+    inner.overrides = overrides;
+    inner.instancePath = instancePath;
+    limits.templates.push_back(t.name());
     GameObject* root = inner.Build(t.Root(), parent, "");
+    limits.templates.pop_back();
     if (!root || !inner.Finish()) {
-        error = inner.error;
-        Discard(scene, inner.created);
+        // A failed override has already said why, in the scene's own terms.
+        error = inner.failedInOuter ? "" : inner.error;
+        if (outer) {
+            // The override's children hang under the template's parts: the scene drops them together.
+            created.insert(created.end(), inner.created.begin(), inner.created.end());
+        } else {
+            Discard(scene, inner.created);
+        }
         return nullptr;
     }
     created.insert(created.end(), inner.created.begin(), inner.created.end());
+    if (applied) *applied = std::move(inner.applied);
     return root;
 }
 
@@ -268,7 +461,8 @@ bool SceneLoader::BuildObjects(const Json& objectsJson, Scene& scene, const std:
         return false;
     }
     scene.BeginBuild();
-    Builder b{scene, fileName, {}, {}, {}};
+    BuildLimits limits;
+    Builder b{scene, fileName, limits, 0, {}, {}, {}};
     bool ok = true;
     for (auto& o : objectsJson)
         if (!b.Build(o, nullptr, "")) {
@@ -374,7 +568,8 @@ bool SceneLoader::Install(const std::string& buildListPath) {
 
 GameObject* BuildTemplateInstance(const Template& t, Scene& scene, Transform* parent, std::string& error) {
     std::vector<GameObject*> created;
-    return Builder::BuildTemplateInto(t, scene, parent, created, error);
+    BuildLimits limits;
+    return Builder::BuildTemplateInto(t, scene, parent, created, error, limits, 0);
 }
 
 }  // namespace engine

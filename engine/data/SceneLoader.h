@@ -17,7 +17,13 @@ class Scene;
 //                "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
 //                "components": [ {"type": "CarController", "someField": 1} ],
 //                "children": [ ... ],
-//                "template": "name" (instead of components/children: an instance of a template) } ] }
+//                "template": "name" (instead of components/children: an instance of a template),
+//                "overrides": {"Part/Child": {"position": [..], "components": {"Type": {"field": v}},
+//                                             "children": [ ... ]}} (a template instance only) } ] }
+//
+// An override names a part of the instance by the path of child names from its root ("" is the
+// root); it may set placement, tag, layer, active, fields of a component the part has exactly one
+// of, and append children. A path, component or field the template lacks refuses the file.
 //
 // A malformed file is refused whole with a message naming the file, the object and the field.
 class SceneLoader {

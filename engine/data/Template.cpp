@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/app/Application.h"
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/data/Assets.h"
 #include "engine/data/TemplateData.h"
@@ -17,6 +18,7 @@ namespace {
 std::mutex _cacheMutex;
 std::map<std::string, std::shared_ptr<const Template>> _cache;
 const int _purger = Application::AddMemoryPurger([] { Template::PurgeCache(); });
+const int _reset = EngineState::AddReset([] { Template::PurgeCache(); });
 }  // namespace
 
 Template::Template(std::string name, std::unique_ptr<Data> d) : templateName(std::move(name)), data(std::move(d)) {}

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/app/EngineState.h"
+
 namespace engine {
 
 namespace {
@@ -59,6 +61,7 @@ void Apply(const PointerEvent& e) {
     if (e.action == PointerAction::DOWN) Press(button, e.position);
     if (e.action == PointerAction::UP) Release(button);
 }
+const int _reset = EngineState::AddReset([] { Input::Reset(); });
 }  // namespace
 
 bool Input::GetMouseButtonDown(int button) { return button >= 0 && button < 3 && _buttons[button].down; }

@@ -94,13 +94,13 @@ struct CharacterJointFields {
         return ReadValue(json, j.connected, ctx);
     }
     static void Limits(ComponentTypeBuilder<CharacterJoint>& t) {
-        for (auto entry : {std::pair{"lowTwistLimit", &CharacterJoint::lowTwist},
-                           std::pair{"highTwistLimit", &CharacterJoint::highTwist},
-                           std::pair{"swing1Limit", &CharacterJoint::swing1},
-                           std::pair{"swing2Limit", &CharacterJoint::swing2}}) {
-            auto field = entry.second;  // a named copy: clang cannot capture a structured binding
-            t.FieldWith(entry.first, [field](CharacterJoint& j, const Json& json, BindContext& ctx) {
-                if (!ReadValue(json, j.*field, ctx)) return false;
+        for (auto [name, field] : {std::pair{"lowTwistLimit", &CharacterJoint::lowTwist},
+                                   std::pair{"highTwistLimit", &CharacterJoint::highTwist},
+                                   std::pair{"swing1Limit", &CharacterJoint::swing1},
+                                   std::pair{"swing2Limit", &CharacterJoint::swing2}}) {
+            auto member = field;  // clang 14 cannot capture a structured binding
+            t.FieldWith(name, [member](CharacterJoint& j, const Json& json, BindContext& ctx) {
+                if (!ReadValue(json, j.*member, ctx)) return false;
                 j.Changed();
                 return true;
             });

@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/physics/PhysicsDebugLine.h"
-#include "engine/physics/Ray.h"
+#include "engine/math/Ray.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace engine {

@@ -33,7 +33,9 @@ Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int childIndex) c
 }
 
 void PhysicsWorld::ScanContacts() {
-    std::map<PairKey, Touch> now;
+    // The touches are updated where they are kept: a pair touching step after step keeps its entry
+    // (and the room for its points); what this pass did not see has ended.
+    const uint64_t scan = ++contactScans;
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -50,15 +52,22 @@ void PhysicsWorld::ScanContacts() {
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
             PairKey key{a->InstanceId(), b->InstanceId()};
-            auto [it, inserted] = now.try_emplace(key);
+            auto [it, inserted] = touching.try_emplace(key);
             Touch& t = it->second;
-            if (inserted) {
-                t.a = a;
-                t.b = b;
+            if (t.scan != scan) {  // the pair's first point in this pass: what the touch is now
+                t.scan = scan;
+                t.began = inserted;
+                if (inserted) {
+                    t.a = a;
+                    t.b = b;
+                }
                 t.trigger = trigger;
-                t.bodyA = a->record && a->record->owner ? a->record->owner->component : nullptr;
-                t.bodyB = b->record && b->record->owner ? b->record->owner->component : nullptr;
+                Rigidbody* bodyA = a->record && a->record->owner ? a->record->owner->component : nullptr;
+                Rigidbody* bodyB = b->record && b->record->owner ? b->record->owner->component : nullptr;
+                if (inserted || t.bodyA.Get() != bodyA) t.bodyA = bodyA;
+                if (inserted || t.bodyB.Get() != bodyB) t.bodyB = bodyB;
                 t.relativeVelocity = VelocityOf(t.bodyB) - VelocityOf(t.bodyA);
+                t.contacts.clear();
             }
             if (t.contacts.size() < MAX_CONTACTS_PER_TOUCH) {
                 ContactPoint cp;
@@ -74,16 +83,20 @@ void PhysicsWorld::ScanContacts() {
         if (trigger) m->clearManifold();
     }
 
+    // Ends first, then beginnings, each in pair order.
     std::vector<TouchEvent> events;
-    for (auto& [key, t] : touching)
-        if (!now.count(key)) {
-            TouchEvent e{key, t, false};
-            e.touch.contacts.clear();
-            events.push_back(std::move(e));
+    for (auto it = touching.begin(); it != touching.end();) {
+        if (it->second.scan == scan) {
+            ++it;
+            continue;
         }
-    for (auto& [key, t] : now)
-        if (!touching.count(key)) events.push_back(TouchEvent{key, t, true});
-    touching = std::move(now);
+        TouchEvent e{it->first, std::move(it->second), false};
+        e.touch.contacts.clear();
+        events.push_back(std::move(e));
+        it = touching.erase(it);
+    }
+    for (auto& [key, t] : touching)
+        if (t.began) events.push_back(TouchEvent{key, t, true});
     Dispatch(events);
 }
 

@@ -544,7 +544,9 @@ void PhysicsWorld::SyncBeforeStep() {
     for (auto& r : bodies) {
         Transform& t = r->component->transform();
         uint64_t v = t.Version();
-        btTransform placed = MakeBtTransform(t.position(), t.rotation());
+        // A dynamic body left alone since the last step stays where the simulation put it.
+        bool needsPlacement = r->component->isKinematic() || v != r->lastVersion;
+        btTransform placed = needsPlacement ? MakeBtTransform(t.position(), t.rotation()) : btTransform();
         if (r->component->isKinematic()) {
             r->moved = v != r->lastVersion;
             // The body moves from where it is to its transform *during* the step: Bullet sees it at
@@ -599,10 +601,12 @@ void PhysicsWorld::WriteBackAfterStep() {
             // Ray casts before the next step must find it at its end pose, not where the step began.
             world->updateSingleAabb(r->body.get());
         }
-    std::vector<std::pair<int, PhysicsBodyRecord*>> moving;
+    std::vector<std::pair<int, PhysicsBodyRecord*>>& moving = movingBodies;
+    moving.clear();
     for (auto& r : bodies)
         if (r->body && !r->component->isKinematic() && r->body->isActive()) moving.emplace_back(Depth(r->component->transform()), r.get());
-    std::stable_sort(moving.begin(), moving.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    auto shallowFirst = [](auto& a, auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(moving.begin(), moving.end(), shallowFirst)) std::stable_sort(moving.begin(), moving.end(), shallowFirst);
     for (auto& [depth, r] : moving) {
         const btTransform& w = r->body->getWorldTransform();
         r->component->transform().SetPositionAndRotation(ToGlm(w.getOrigin()), ToGlm(w.getRotation()));

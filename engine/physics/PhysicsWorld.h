@@ -9,10 +9,10 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsDebugLine.h"
-#include "engine/physics/Ray.h"
+#include "engine/math/Ray.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/scene/Ref.h"
 
@@ -136,6 +136,8 @@ private:
         bool trigger = false;
         std::vector<ContactPoint> contacts;  // seen from a (normals towards a)
         glm::vec3 relativeVelocity{0};       // of b relative to a
+        uint64_t scan = 0;                   // ScanContacts pass that last saw it
+        bool began = false;                  // first seen by that pass
     };
     using PairKey = std::pair<uint64_t, uint64_t>;
     struct TouchEvent {
@@ -161,6 +163,8 @@ private:
     std::vector<std::unique_ptr<PhysicsJointRecord>> joints;
     bool structureDirty = false;
     std::map<PairKey, Touch> touching;
+    uint64_t contactScans = 0;
+    std::vector<std::pair<int, PhysicsBodyRecord*>> movingBodies;  // WriteBackAfterStep, kept for its capacity
     glm::vec3 gravityValue{0, -9.81f, 0};
     int iterations = 20;
     uint64_t steps = 0;

@@ -15,7 +15,6 @@
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/app/Trace.h"
-#include "engine/store/PreferenceStore.h"
 
 namespace engine {
 
@@ -69,11 +68,12 @@ void BrowserSystem::PortraitSize(int pageWidth, int pageHeight, int& width, int&
     width = std::max(1, std::min(pageWidth, height * 9 / 16));
 }
 
-BrowserSystem::BrowserSystem(WindowOptions options) : WindowSystem(PageOptions(std::move(options))) {
+BrowserSystem::BrowserSystem(WindowOptions options, std::string savedFile)
+    : WindowSystem(PageOptions(std::move(options))), savedFile(std::move(savedFile)) {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &resized, EM_FALSE, OnPageResized);
     if (!Trace::Enabled()) Trace::SetListener(ConsoleTrace);
     struct stat st {};
-    if (stat(PreferenceStore::Get().FilePath().c_str(), &st) == 0) savedStamp = (long long)st.st_ino * 1000003 + st.st_mtime;
+    if (stat(this->savedFile.c_str(), &st) == 0) savedStamp = (long long)st.st_ino * 1000003 + st.st_mtime;
 }
 
 BrowserSystem::~BrowserSystem() {
@@ -95,7 +95,7 @@ void BrowserSystem::OnFrameEnd() { SyncSavedProgressIfChanged(); }
 void BrowserSystem::SyncSavedProgressIfChanged() {
     // A save replaces the file (write and rename), so its inode changes each time.
     struct stat st {};
-    if (stat(PreferenceStore::Get().FilePath().c_str(), &st) != 0) return;
+    if (stat(savedFile.c_str(), &st) != 0) return;
     long long stamp = (long long)st.st_ino * 1000003 + st.st_mtime;
     if (stamp == savedStamp) return;
     savedStamp = stamp;

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/app/Engine.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/WindowSystem.h"
 
 namespace engine {
 
@@ -22,11 +22,13 @@ namespace engine {
 class BrowserSystem : public WindowSystem {
 public:
     // The options' size gives way to the page's; the browser paces the frames (no vsync setting).
-    explicit BrowserSystem(WindowOptions options = {});
+    // `savedFile` is the file whose replacement is written back to the page's storage (the
+    // preference file in the data folder).
+    explicit BrowserSystem(WindowOptions options, std::string savedFile);
     ~BrowserSystem() override;
 
     void OnInput() override;
-    void OnFrameEnd() override;
+    void OnFrameEnd() override;  // no sleeping: the browser paces the frames
 
     // Hands the frame loop to the browser and does not return; `finished` runs once the limits say
     // the run is over or the game quits, after the last frame. The page hears of it through
@@ -39,6 +41,7 @@ public:
 
 private:
     void SyncSavedProgressIfChanged();
+    std::string savedFile;
     bool resized = false;
     long long savedStamp = 0;  // inode and time of the preference file when last written back
 };

@@ -1,7 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
-#include "engine/physics/Ray.h"
+#include "engine/math/Ray.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

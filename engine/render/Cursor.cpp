@@ -1,5 +1,6 @@
 #include "engine/render/Cursor.h"
 
+#include "engine/app/EngineState.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -8,6 +9,7 @@ namespace {
 std::shared_ptr<Texture> _texture;
 glm::vec2 _hotspot{0};
 CursorMode _mode = CursorMode::AUTO;
+const int _reset = EngineState::AddReset([] { Cursor::Reset(); });
 }  // namespace
 
 void Cursor::SetCursor(std::shared_ptr<Texture> texture, glm::vec2 hotspot, CursorMode mode) {

@@ -29,6 +29,9 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::Build(const char* name, const char* vs, const char* fs, std::string& error) {
+    if (program) glDeleteProgram(program);  // built again: the old program and its locations go
+    program = 0;
+    locations.clear();
     GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
     if (!v) {
         error = std::string(name) + ": " + error;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ComponentRegistry.h"
@@ -23,6 +24,7 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+const int _reset = EngineState::AddReset([] { Material::PurgeCache(); });
 }  // namespace
 
 bool ReadColor(const nlohmann::json& j, glm::vec4& out, std::string& error) {

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/app/Log.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
 #include "engine/render/Camera.h"
@@ -21,20 +22,36 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/render/UIRenderer.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
 
-RenderPipeline::RenderPipeline() = default;
+RenderPipeline::RenderPipeline(std::unique_ptr<RenderOverlay> overlay) : overlay(std::move(overlay)) {}
 RenderPipeline::~RenderPipeline() = default;
 
+bool RenderPipeline::BuildLit(std::string& error) {
+    std::string fragment = shaders::LIT_FS;
+    const std::string taps = "const int SHADOW_TAPS = 8;";
+    size_t at = fragment.find(taps);
+    if (at != std::string::npos)
+        fragment.replace(at, taps.size(), "const int SHADOW_TAPS = " + std::to_string(std::clamp(renderQuality.shadowTaps, 1, 16)) + ";");
+    return lit.Build("lit", shaders::LIT_VS, fragment.c_str(), error);
+}
+
+void RenderPipeline::SetQuality(const RenderQuality& q) {
+    bool tapsChanged = q.shadowTaps != renderQuality.shadowTaps;
+    renderQuality = q;
+    std::string error;
+    if (ready && tapsChanged && !BuildLit(error)) Log::Error("Renderer: " + error);
+}
+
 bool RenderPipeline::Init(std::string& error) {
-    if (!lit.Build("lit", shaders::LIT_VS, shaders::LIT_FS, error)) return false;
+    if (!BuildLit(error)) return false;
     if (!depth.Build("depth", shaders::DEPTH_VS, shaders::DEPTH_FS, error)) return false;
     if (!sky.Build("sky", shaders::SKY_VS, shaders::SKY_FS, error)) return false;
     if (!fx.Build("fx", shaders::FX_VS, shaders::FX_FS, error)) return false;
 
+    shadowMapValid = false;
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
@@ -76,15 +93,14 @@ bool RenderPipeline::Init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, whiteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
 
-    ui = std::make_unique<UIRenderer>(*this);
-    if (!ui->Init(error)) return false;
+    if (overlay && !overlay->Init(*this, error)) return false;
     ready = true;
     return true;
 }
 
 void RenderPipeline::Shutdown() {
     if (!ready) return;
-    ui.reset();
+    if (overlay) overlay->Shutdown();
     for (auto& [key, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -97,6 +113,7 @@ void RenderPipeline::Shutdown() {
     glDeleteVertexArrays(1, &fxVao);
     glDeleteBuffers(1, &fxVbo);
     glDeleteTextures(1, &whiteTex);
+    multisample.Release();
     ready = false;
 }
 
@@ -116,15 +133,10 @@ GLuint RenderPipeline::TextureHandle(Texture& t) {
     return t.gpuHandle;
 }
 
-RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
-    MeshParams p = r.Params();
-    std::ostringstream key;
-    key << int(r.mesh) << ':' << p.size.x << ',' << p.size.y << ',' << p.size.z << ':' << p.radius << ':' << p.height
-        << ':' << p.cornerRadius << ':' << p.segments;
-    auto [it, inserted] = meshes.try_emplace(key.str());
+RenderPipeline::GpuMesh& RenderPipeline::Upload(const std::string& key, const MeshData& data) {
+    auto [it, inserted] = meshes.try_emplace(key);
     GpuMesh& m = it->second;
     if (inserted) {
-        const MeshData& data = r.Geometry();
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -143,6 +155,34 @@ RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
         m.count = GLsizei(data.indices.size());
     }
     return m;
+}
+
+namespace {
+std::string MeshKey(MeshKind kind, const MeshParams& p) {
+    std::ostringstream key;
+    key << int(kind) << ':' << p.size.x << ',' << p.size.y << ',' << p.size.z << ':' << p.radius << ':' << p.height << ':'
+        << p.cornerRadius << ':' << p.segments;
+    return key.str();
+}
+
+// A shadow only shows a shape's outline: rounded corners become square, round shapes get few sides.
+constexpr int SHADOW_SEGMENTS = 8;
+}  // namespace
+
+RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
+    std::string key = MeshKey(r.mesh, r.Params());
+    if (auto it = meshes.find(key); it != meshes.end()) return it->second;
+    return Upload(key, r.Geometry());
+}
+
+RenderPipeline::GpuMesh& RenderPipeline::ShadowMeshFor(MeshRenderer& r) {
+    MeshKind kind = r.mesh == MeshKind::ROUNDED_BOX ? MeshKind::BOX : r.mesh;
+    MeshParams p = r.Params();
+    p.segments = std::min(p.segments, SHADOW_SEGMENTS);
+    if (kind == MeshKind::WHEEL) p.cornerRadius = 0;
+    std::string key = "shadow " + MeshKey(kind, p);
+    if (auto it = meshes.find(key); it != meshes.end()) return it->second;
+    return Upload(key, BuildMesh(kind, p));
 }
 
 void RenderPipeline::Render(int width, int height) {
@@ -168,7 +208,13 @@ void RenderPipeline::Render(int width, int height) {
             shadowsOn = true;
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bool refused = false;
+    GLuint target = multisample.Bind(width, height, renderQuality.msaaSamples, refused);
+    if (refused) {
+        Log::Warning("Renderer: no multisampled frame (" + std::to_string(renderQuality.msaaSamples) + " samples); drawing without");
+        renderQuality.msaaSamples = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -176,15 +222,17 @@ void RenderPipeline::Render(int width, int height) {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
-        if (!camera->solidBackground) DrawSky(*camera);
         DrawMeshes(*camera, lightViewProj, shadowsOn, false);
+        // After the opaque meshes: the depth test leaves only the pixels where the sky shows.
+        if (!camera->solidBackground) DrawSky(*camera);
         DrawRibbons(*camera);
         DrawMeshes(*camera, lightViewProj, shadowsOn, true);
         DrawParticles(*camera);
         if (DebugDraw::enabled) DrawDebug(*camera);
         else DebugDraw::Collect();  // drop this frame's immediate lines
     }
-    ui->Render(width, height);
+    if (overlay) overlay->Render(width, height);
+    if (target) multisample.Resolve();
 }
 
 void RenderPipeline::CollectMeshes() {
@@ -249,6 +297,43 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     lightViewProj = proj * view;
     shadowTexelWorld = texel;
 
+    // The map's box spans every caster in depth, so a caster outside it sideways leaves no mark.
+    Frustum volume(lightViewProj);
+    struct Draw {
+        const GpuMesh* mesh;
+        glm::mat4 model;
+    };
+    std::vector<Draw> draws;
+    draws.reserve(casters.size());
+    for (const MeshItem* item : casters) {
+        if (!volume.Intersects(item->min, item->max)) {
+            ++frameStats.shadowCastersCulled;
+            continue;
+        }
+        ++frameStats.shadowCasters;
+        MeshRenderer* r = item->renderer;
+        GpuMesh& m = renderQuality.simpleShadowCasters ? ShadowMeshFor(*r) : MeshFor(*r);
+        frameStats.shadowTriangles += m.count / 3;
+        draws.push_back({&m, r->ModelMatrix()});
+    }
+    // While nothing that casts has moved and the light's view holds (the scenery, a level waiting
+    // for straps), last frame's map is still right.
+    uint64_t signature = 1469598103934665603ull;
+    auto mix = [&signature](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) signature = (signature ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    };
+    mix(&lightViewProj, sizeof lightViewProj);
+    for (const Draw& d : draws) {
+        mix(&d.mesh->vao, sizeof d.mesh->vao);
+        mix(&d.model, sizeof d.model);
+    }
+    if (renderQuality.reuseShadowMap && shadowMapValid && signature == shadowSignature) {
+        frameStats.shadowMapReused = true;
+        return;
+    }
+    shadowSignature = signature;
+    shadowMapValid = true;
+
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowMapSize, shadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -259,19 +344,10 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     glPolygonOffset(1.5f, 2.0f);
     depth.Use();
     depth.Set("uLightViewProj", lightViewProj);
-    // The map's box spans every caster in depth, so a caster outside it sideways leaves no mark.
-    Frustum volume(lightViewProj);
-    for (const MeshItem* item : casters) {
-        if (!volume.Intersects(item->min, item->max)) {
-            ++frameStats.shadowCastersCulled;
-            continue;
-        }
-        ++frameStats.shadowCasters;
-        MeshRenderer* r = item->renderer;
-        GpuMesh& m = MeshFor(*r);
-        depth.Set("uModel", r->ModelMatrix());
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    for (const Draw& d : draws) {
+        depth.Set("uModel", d.model);
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -279,7 +355,8 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
 
 void RenderPipeline::DrawSky(Camera& camera) {
     const RenderSettings& env = RenderSettings::Current();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);  // the sky lies on the far plane, behind everything drawn
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     sky.Use();
@@ -316,6 +393,10 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
         std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
             return glm::distance(eye, a->transform().position()) > glm::distance(eye, b->transform().position());
         });
+    else  // nearest first: the depth test then skips shading what later meshes would hide
+        std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
+            return glm::distance(eye, a->transform().position()) < glm::distance(eye, b->transform().position());
+        });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(transparent ? GL_FALSE : GL_TRUE);
@@ -337,9 +418,11 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
     glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(-0.3f, -1, 0.4f));
     glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0);
     lit.Set("uLightDir", lightDir);
-    lit.Set("uLightColor", lightColor);
-    lit.Set("uAmbSky", env.ambientSky);
-    lit.Set("uAmbGround", env.ambientGround);
+    // Colours the same for every pixel go into linear light here rather than per pixel.
+    auto linear = [](glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0)), glm::vec3(2.2f)); };
+    lit.Set("uLightColor", linear(lightColor));
+    lit.Set("uAmbSky", linear(env.ambientSky));
+    lit.Set("uAmbGround", linear(env.ambientGround));
     lit.Set("uAmbIntensity", env.ambientIntensity);
     lit.Set("uFogColor", env.horizonColor);
     lit.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));

@@ -8,19 +8,33 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/GlProgram.h"
+#include "engine/render/MultisampleTarget.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
 class Camera;
+class RenderPipeline;
 class Texture;
-class UIRenderer;
+
+// Drawn after the scene into the same framebuffer (the screen overlay: canvases and the cursor).
+// The layer above the renderer supplies it, so the renderer never sees the widgets it draws.
+class RenderOverlay {
+public:
+    virtual ~RenderOverlay() = default;
+    // Called from RenderPipeline::Init with the GL context current; false (with error) refuses it.
+    virtual bool Init(RenderPipeline& pipeline, std::string& error) = 0;
+    virtual void Render(int width, int height) = 0;
+    // Called from RenderPipeline::Shutdown, with the GL context still current: frees GL objects.
+    virtual void Shutdown() = 0;
+};
 
 // Draws one frame with OpenGL ES 3 into the current context: shadow map of the main light, sky,
 // meshes, lines and trails, particles, the debug overlay, then the screen overlay and the cursor.
 // Needs a current GL context from Init to Shutdown.
 class RenderPipeline {
 public:
-    RenderPipeline();
+    explicit RenderPipeline(std::unique_ptr<RenderOverlay> overlay = nullptr);
     ~RenderPipeline();
 
     bool Init(std::string& error);
@@ -31,11 +45,16 @@ public:
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
     int shadowMapSize = 2048;
+    // The graphics quality tier's knobs (multisampling, shadow taps, shadow-caster detail).
+    void SetQuality(const RenderQuality& q);
+    const RenderQuality& quality() const { return renderQuality; }
     // What the last frame drew: meshes are skipped when their world bounds lie outside the
     // camera's view (main pass) or outside the shadow map's volume (shadow pass).
     struct FrameStats {
         int meshes = 0, meshesCulled = 0;
         int shadowCasters = 0, shadowCastersCulled = 0;
+        int shadowTriangles = 0;
+        bool shadowMapReused = false;  // nothing that casts moved: last frame's shadow map served
     };
     const FrameStats& stats() const { return frameStats; }
     // GPU texture of a picture (uploaded or refreshed as needed).
@@ -57,6 +76,10 @@ private:
         glm::vec3 min, max;
     };
     GpuMesh& MeshFor(class MeshRenderer& renderer);
+    // A low-detail stand-in of the renderer's mesh for the shadow pass.
+    GpuMesh& ShadowMeshFor(class MeshRenderer& renderer);
+    GpuMesh& Upload(const std::string& key, const struct MeshData& data);
+    bool BuildLit(std::string& error);
     void CollectMeshes();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
@@ -69,13 +92,17 @@ private:
                 const std::vector<glm::vec4>& colors, const glm::vec3& eye, std::vector<FxVertex>& out);
 
     GlProgram lit, depth, sky, fx;
-    std::unique_ptr<UIRenderer> ui;
+    std::unique_ptr<RenderOverlay> overlay;
     std::map<std::string, GpuMesh> meshes;
     GLuint shadowTex = 0, shadowFbo = 0;
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
     GLuint whiteTex = 0;
+    RenderQuality renderQuality;
+    MultisampleTarget multisample;
     float shadowTexelWorld = 0.01f;
+    uint64_t shadowSignature = 0;  // light view and casters the shadow map was drawn for
+    bool shadowMapValid = false;
     std::vector<MeshItem> frameMeshes;
     std::vector<MeshRenderer*> drawList;
     FrameStats frameStats;

@@ -40,7 +40,7 @@ uniform int uUnlit;
 uniform vec3 uEmission;
 uniform float uSmoothness;
 uniform vec3 uLightDir;
-uniform vec3 uLightColor;
+uniform vec3 uLightColor;  // the three colours in linear light (the renderer converts them once)
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform float uAmbIntensity;
@@ -53,10 +53,11 @@ uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 
+// The first four taps spread to the four sides on their own (fewer taps use the first ones).
 const vec2 POISSON[16] = vec2[](
-    vec2(-0.94201624, -0.39906216), vec2(0.94558609, -0.76890725), vec2(-0.09418410, -0.92938870),
-    vec2(0.34495938, 0.29387760), vec2(-0.91588581, 0.45771432), vec2(-0.81544232, -0.87912464),
-    vec2(-0.38277543, 0.27676845), vec2(0.97484398, 0.75648379), vec2(0.44323325, -0.97511554),
+    vec2(-0.94201624, -0.39906216), vec2(0.94558609, -0.76890725), vec2(-0.91588581, 0.45771432),
+    vec2(0.97484398, 0.75648379), vec2(-0.09418410, -0.92938870), vec2(0.34495938, 0.29387760),
+    vec2(-0.81544232, -0.87912464), vec2(-0.38277543, 0.27676845), vec2(0.44323325, -0.97511554),
     vec2(0.53742981, -0.47373420), vec2(-0.26496911, -0.41893023), vec2(0.79197514, 0.19090188),
     vec2(-0.24188840, 0.99706507), vec2(-0.81409955, 0.91437590), vec2(0.19984126, 0.78641367),
     vec2(0.14383161, -0.14100790));
@@ -93,11 +94,11 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 albedo = toLinear(base.rgb);
-    vec3 sun = toLinear(uLightColor);
+    vec3 sun = uLightColor;
     float ndl = dot(n, -uLightDir);
     float diffuse = clamp(ndl, 0.0, 1.0);
     float shadow = mix(1.0, shadowFactor(n), uShadowStrength);
-    vec3 ambient = mix(toLinear(uAmbGround), toLinear(uAmbSky), n.y * 0.5 + 0.5) * uAmbIntensity;
+    vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) * uAmbIntensity;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
     float power = mix(8.0, 96.0, uSmoothness);

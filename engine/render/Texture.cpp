@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ComponentRegistry.h"
@@ -22,6 +23,7 @@ std::map<std::string, std::shared_ptr<Texture>>& Cache() {
 std::mutex _deleteMutex;
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+const int _reset = EngineState::AddReset([] { Texture::PurgeCache(); });
 }  // namespace
 
 std::vector<uint32_t>& PendingTextureDeletes() {

@@ -4,8 +4,6 @@
 
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -42,13 +40,13 @@ RoutineScheduler& RoutineScheduler::Get() {
     return instance;
 }
 
-RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
+RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner, std::shared_ptr<const bool> ownerAlive) {
     if (!routine.Valid()) return {};
     auto entry = std::make_unique<Entry>();
     entry->id = nextId++;
     entry->handle = routine.Release();
     entry->owner = owner;
-    entry->ownerRef = owner ? Ref<Component>(owner) : Ref<Component>();
+    entry->ownerAlive = std::move(ownerAlive);
     Entry* raw = entry.get();
     entries.push_back(std::move(entry));
     RoutineHandle handle{raw->id};
@@ -83,7 +81,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
         if (e->id == handle.id) e->stopped = true;
 }
 
-void RoutineScheduler::StopAllOf(const Component* owner) {
+void RoutineScheduler::StopAllOf(const void* owner) {
     for (auto& e : entries)
         if (e->owner == owner) e->stopped = true;
 }
@@ -105,7 +103,7 @@ void RoutineScheduler::Resume(WaitKind kind) {
     for (size_t i = 0; i < count; ++i) {
         Entry& e = *entries[i];
         if (e.stopped) continue;
-        if (e.owner && !e.ownerRef) {
+        if (e.ownerAlive && !*e.ownerAlive) {
             e.stopped = true;
             continue;
         }

@@ -4,21 +4,20 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
-#include "engine/scene/Ref.h"
 
 namespace engine {
 
-class Component;
-
-// Runs every started routine; owned by the engine loop. Each routine belongs to a component and
-// is stopped when that component's object is deactivated or destroyed.
+// Runs every started routine; owned by the engine loop. Each routine belongs to an owner (a
+// component, which stops its routines when its object is deactivated or destroyed).
 class RoutineScheduler {
 public:
     static RoutineScheduler& Get();
 
-    RoutineHandle Start(Routine routine, Component* owner);
+    // `owner` names who the routine belongs to (for StopAllOf); once `ownerAlive` reads false the
+    // routine ends without being resumed again.
+    RoutineHandle Start(Routine routine, const void* owner = nullptr, std::shared_ptr<const bool> ownerAlive = nullptr);
     void Stop(RoutineHandle handle);
-    void StopAllOf(const Component* owner);
+    void StopAllOf(const void* owner);
     bool IsRunning(RoutineHandle handle) const;
     size_t Count() const;
 
@@ -30,8 +29,8 @@ private:
     struct Entry {
         uint64_t id;
         Routine::Handle handle;
-        Component* owner;
-        Ref<Component> ownerRef;
+        const void* owner;
+        std::shared_ptr<const bool> ownerAlive;
         bool stopped = false;
     };
     void Step(Entry& entry);

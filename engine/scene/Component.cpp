@@ -1,8 +1,8 @@
 #include "engine/scene/Component.h"
 
 #include "engine/app/Log.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -12,21 +12,37 @@ namespace engine {
 namespace {
 const std::string _unnamed;
 
+ComponentTypeHooks& Hooks() {
+    static ComponentTypeHooks hooks;
+    return hooks;
+}
+
 Routine InvokeLater(Component* self, std::string method, float delay) {
     co_await WaitForSeconds{delay};
-    ComponentRegistry::Get().Call(*self, method);
+    if (Hooks().call) Hooks().call(*self, method);
+    else Log::Warning("Invoke: no component types are registered, so '" + method + "' cannot be called");
 }
 }  // namespace
 
-Component::~Component() { RoutineScheduler::Get().StopAllOf(this); }
+void Component::SetTypeHooks(ComponentTypeHooks hooks) { Hooks() = std::move(hooks); }
+const ComponentTypeHooks& Component::TypeHooks() { return Hooks(); }
+
+Component::~Component() {
+    RoutineScheduler::Get().StopAllOf(this);
+    if (listed) ComponentIndex::Get().Forget(*this);
+}
+
+void Component::FixedUpdate() { idleCallbacks |= 1u << ComponentIndex::FIXED_UPDATE; }
+void Component::Update() { idleCallbacks |= 1u << ComponentIndex::UPDATE; }
+void Component::LateUpdate() { idleCallbacks |= 1u << ComponentIndex::LATE_UPDATE; }
 
 Transform& Component::transform() const { return owner->transform(); }
 
 const std::string& Component::TypeName() const {
     if (!typeName) {
-        const ComponentType* type = ComponentRegistry::Get().TypeOf(*this);
-        if (!type) return _unnamed;
-        typeName = &type->name;
+        const std::string* name = Hooks().typeName ? Hooks().typeName(*this) : nullptr;
+        if (!name) return _unnamed;
+        typeName = name;
     }
     return *typeName;
 }
@@ -44,7 +60,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
         Log::Warning("Routine not started: '" + owner->name + "' is inactive");
         return {};
     }
-    return RoutineScheduler::Get().Start(std::move(routine), this);
+    const std::shared_ptr<Lifetime>& life = LifetimeOf();
+    return RoutineScheduler::Get().Start(std::move(routine), this, std::shared_ptr<const bool>(life, &life->alive));
 }
 
 void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Get().Stop(handle); }
@@ -73,6 +90,7 @@ void Component::RefreshEnabledState() {
     bool shouldBeEnabled = active && enabledFlag && awoken && IsAlive() && !destroying;
     if (shouldBeEnabled && !onEnableDone) {
         onEnableDone = true;
+        ComponentIndex::Get().Enabled(*this);
         OnEnable();
     } else if (!shouldBeEnabled && onEnableDone) {
         onEnableDone = false;

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/routine/Routine.h"
@@ -9,7 +12,20 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class Component;
 struct Collision;
+
+// What the scene layer asks of the component type registry. The registry lives in the data layer
+// above and installs these when it is first used; until then a component has no type name, Invoke
+// reaches nothing and GameObject::AddComponent by name returns nullptr.
+struct ComponentTypeHooks {
+    // The registered name of the component's type (nullptr if unregistered).
+    std::function<const std::string*(const Component&)> typeName;
+    // Calls an operation by name; false (with a logged warning) if the type has none of that name.
+    std::function<bool(Component&, const std::string& method)> call;
+    // A new component of the registered type (nullptr if there is none).
+    std::function<std::unique_ptr<Component>(const std::string& typeName)> create;
+};
 
 // A behaviour attached to a GameObject. The engine calls the lifecycle hooks in this order:
 // Awake (at creation, once), OnEnable (each time it becomes active and enabled), Start (once, before
@@ -43,9 +59,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The engine's own no-op versions of the per-frame callbacks tell the engine that the class has
+    // none, so that it stops calling them (see ComponentIndex).
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -59,6 +77,9 @@ public:
     bool HasStarted() const { return started; }
     bool IsEnabledCallbackDone() const { return onEnableDone; }
 
+    static void SetTypeHooks(ComponentTypeHooks hooks);
+    static const ComponentTypeHooks& TypeHooks();
+
 protected:
     Component() = default;
 
@@ -66,7 +87,8 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class SceneManager;
-    friend class Engine;
+    friend class SceneLifecycle;
+    friend class ComponentIndex;
     void RunAwake();
     void RunStart();
     void RefreshEnabledState();  // runs OnEnable/OnDisable when the effective state changed
@@ -76,6 +98,8 @@ private:
     bool awoken = false;
     bool started = false;
     bool onEnableDone = false;
+    uint8_t listed = 0;         // ComponentIndex lists holding it, one bit per callback
+    uint8_t idleCallbacks = 0;  // per-frame callbacks the class leaves as no-ops, one bit each
 };
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #include "engine/scene/GameObject.h"
 
-#include "engine/data/ComponentRegistry.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -55,9 +54,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 }
 
 Component* GameObject::AddComponent(const std::string& typeName) {
-    const ComponentType* type = ComponentRegistry::Get().Find(typeName);
-    if (!type) return nullptr;
-    auto component = type->create();
+    const auto& create = Component::TypeHooks().create;
+    auto component = create ? create(typeName) : nullptr;
+    if (!component) return nullptr;
     Component* raw = component.get();
     Attach(std::move(component));
     return raw;

@@ -79,7 +79,8 @@ private:
     friend class SceneManager;
     friend class Transform;
     friend class Component;
-    friend class Engine;
+    friend class SceneLifecycle;
+    friend class ComponentIndex;
     GameObject() = default;
     void Attach(std::unique_ptr<Component> component);
     void PropagateActive();  // runs OnEnable/OnDisable on this object and its children as needed
@@ -88,6 +89,7 @@ private:
     Transform* transformComponent = nullptr;
     Scene* ownerScene = nullptr;
     bool activeFlag = true;
+    uint64_t sceneOrder = 0;  // place among its scene's objects (ComponentIndex)
 };
 
 // Finds components of a type among the active objects of all loaded scenes, in load order.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/app/Engine.h"
+#include "engine/scene/SceneLifecycle.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ Object::~Object() { lifetime->alive = false; }
 void Object::Destroy(Object* object) {
     if (!object || object->destroying || !object->IsAlive()) return;
     object->destroying = true;
-    Engine::Get().QueueDestroy(object);
+    SceneLifecycle::QueueDestroy(object);
 }
 
 }  // namespace engine

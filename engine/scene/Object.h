@@ -34,7 +34,7 @@ protected:
     friend class Scene;
     friend class GameObject;
     friend class SceneManager;
-    friend class Engine;
+    friend class SceneLifecycle;
     void MarkDead() { lifetime->alive = false; }
     bool destroying = false;
 

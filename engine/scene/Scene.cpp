@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
 
-Scene::Scene(int buildIndex, std::string name) : index(buildIndex), sceneName(std::move(name)) {}
+Scene::Scene(int buildIndex, std::string name)
+    : index(buildIndex), sceneName(std::move(name)), sceneOrder(ComponentIndex::NextSceneOrder()) {}
 
 Scene::~Scene() { DestroyAll(); }
 
@@ -24,6 +26,7 @@ GameObject* Scene::CreateObject(const std::string& name) {
     GameObject* raw = object.get();
     raw->name = name;
     raw->ownerScene = this;
+    raw->sceneOrder = ComponentIndex::NextObjectOrder();
     objects.push_back(std::move(object));
     auto transform = std::unique_ptr<Transform>(new Transform());
     raw->transformComponent = transform.get();
@@ -46,8 +49,12 @@ void Scene::EndBuild() {
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
+    GameObject& moved = *object;
+    ComponentIndex::Get().Unlist(moved);
     object->ownerScene = this;
+    object->sceneOrder = ComponentIndex::NextObjectOrder();
     objects.push_back(std::move(object));
+    ComponentIndex::Get().Relist(moved);
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* object) {

@@ -40,7 +40,8 @@ private:
     friend class GameObject;
     friend class Transform;
     friend class SceneManager;
-    friend class Engine;
+    friend class SceneLifecycle;
+    friend class ComponentIndex;
     void Adopt(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> Release(GameObject* object);
     void DestroyAll();  // OnDisable/OnDestroy for everything, then frees
@@ -51,6 +52,7 @@ private:
     int buildDepth = 0;
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<Component*> pendingAwake;
+    uint64_t sceneOrder;  // load order (ComponentIndex)
 };
 
 }  // namespace engine

@@ -6,8 +6,10 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/BackgroundWork.h"
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/app/Trace.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -25,6 +27,16 @@ SceneManager& SceneManager::Get() {
     static SceneManager instance;
     return instance;
 }
+
+namespace {
+// A clean slate has no build list and no data layer installed (scenes are dropped by Reset).
+const int _reset = EngineState::AddReset([] {
+    SceneManager& manager = SceneManager::Get();
+    manager.SetBuildList({});
+    manager.SetPreparer({});
+    manager.SetBuilder({});
+});
+}  // namespace
 
 void SceneManager::SetBuildList(std::vector<std::string> names) { buildNames = std::move(names); }
 
@@ -52,6 +64,7 @@ Scene& SceneManager::KeepAliveScene() {
     if (!keepAlive) {
         keepAlive = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
         keepAlive->loaded = true;
+        keepAlive->sceneOrder = ComponentIndex::KEEP_ALIVE_SCENE;
     }
     return *keepAlive;
 }

@@ -66,7 +66,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    friend class Engine;
+    friend class SceneLifecycle;
     void Touch() { ++localVersion; }
     glm::vec3 localPos{0};
     glm::quat localRot{1, 0, 0, 0};

@@ -122,9 +122,9 @@ HAUL_COMPONENT(Button) {
         button.onClick.assign(1, ButtonBinding{});
         return ReadBinding(j, button.onClick[0], ctx);
     });
-    for (auto entry : {std::pair{"normalColor", &Button::normalColor}, std::pair{"highlightedColor", &Button::highlightedColor},
-                       std::pair{"pressedColor", &Button::pressedColor}, std::pair{"disabledColor", &Button::disabledColor}})
-        t.FieldWith(entry.first, [member = entry.second](Button& b, const Json& j, BindContext& ctx) {
+    for (auto [name, field] : {std::pair{"normalColor", &Button::normalColor}, std::pair{"highlightedColor", &Button::highlightedColor},
+                               std::pair{"pressedColor", &Button::pressedColor}, std::pair{"disabledColor", &Button::disabledColor}})
+        t.FieldWith(name, [member = field](Button& b, const Json& j, BindContext& ctx) {  // clang 14: no binding captures
             std::string error;
             if (!ReadColor(j, b.*member, error)) {
                 ctx.error = error;

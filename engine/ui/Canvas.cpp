@@ -8,6 +8,17 @@
 
 namespace engine {
 
+namespace {
+std::vector<Canvas*>& Registry() {
+    static auto* all = new std::vector<Canvas*>;  // never freed: canvases outlive static destruction
+    return *all;
+}
+}  // namespace
+
+Canvas::Canvas() { Registry().push_back(this); }
+Canvas::~Canvas() { std::erase(Registry(), this); }
+const std::vector<Canvas*>& Canvas::All() { return Registry(); }
+
 float Canvas::ScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {
     if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
     float m = std::clamp(match, 0.0f, 1.0f);

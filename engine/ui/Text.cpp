@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/data/ComponentRegistry.h"
@@ -79,10 +81,21 @@ std::vector<std::vector<uint32_t>> Text::BreakLines(float px, float maxWidth, st
     return lines;
 }
 
+float Text::FittedPixelSize(const UIRect& rect, float px) const {
+    const float room = rect.size().x;
+    if (!shrinkToFit || px <= 0 || room <= 0) return px;
+    Font* f = font();
+    if (!f) return px;
+    float widest = 0;
+    for (const auto& line : BreakLines(px, 0, nullptr)) widest = std::max(widest, WidthOf(*f, line, px));
+    return widest > room ? px * room / widest : px;
+}
+
 std::vector<Text::GlyphQuad> Text::Layout(const UIRect& rect, float px) const {
     std::vector<GlyphQuad> quads;
     Font* f = font();
     if (!f || text.empty() || px <= 0) return quads;
+    px = FittedPixelSize(rect, px);
     std::vector<float> widths;
     auto lines = BreakLines(px, rect.size().x, &widths);
     float lineH = f->lineHeight() * px * lineSpacing;
@@ -133,6 +146,7 @@ HAUL_COMPONENT(Text) {
     });
     t.Field("bold", &Text::bold);
     t.Field("wrap", &Text::wrap);
+    t.Field("shrinkToFit", &Text::shrinkToFit);
     t.Field("lineSpacing", &Text::lineSpacing);
     t.FieldWith("outlineColor", [](Text& x, const Json& j, BindContext& ctx) {
         std::string error;

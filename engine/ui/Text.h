@@ -32,6 +32,9 @@ public:
     float lineSpacing = 1;
     glm::vec4 outlineColor{0, 0, 0, 0.6f};
     float outlineWidth = 0;  // reference pixels; 0: none
+    // The size shrinks (never grows) so that the longest line fits the rectangle's width unwrapped:
+    // a caption whose text grows (a longer number) stays inside its box.
+    bool shrinkToFit = false;
 
     struct GlyphQuad {
         glm::vec2 min, max;      // screen pixels
@@ -40,6 +43,8 @@ public:
     // Lays the text out in a rectangle at `pixelSize` pixels per em (glyph images are rendered into
     // the font atlas as needed).
     std::vector<GlyphQuad> Layout(const UIRect& rect, float pixelSize) const;
+    // The size the text is laid out at for `pixelSize` in `rect` (smaller only with shrinkToFit).
+    float FittedPixelSize(const UIRect& rect, float pixelSize) const;
     // Lines after wrapping to `maxWidth` pixels (<= 0: no wrapping), and the width of each.
     std::vector<std::vector<uint32_t>> BreakLines(float pixelSize, float maxWidth, std::vector<float>* widths = nullptr) const;
     Font* font() const;

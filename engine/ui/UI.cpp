@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/app/EngineState.h"
 #include "engine/input/Input.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -35,12 +37,18 @@ Button* ButtonOf(Graphic* g) {
     }
     return nullptr;
 }
+const int _reset = EngineState::AddReset([] { UI::Reset(); });
 }  // namespace
 
 std::vector<Canvas*> UI::Canvases() {
+    // The enabled canvases of active objects, in scene order, as FindObjectsOfType would list them.
     std::vector<Canvas*> roots;
-    for (Canvas* c : FindObjectsOfType<Canvas>())
-        if (!HasCanvasAbove(c->gameObject())) roots.push_back(c);
+    for (Canvas* c : Canvas::All()) {
+        if (!c->IsAlive() || c->IsDestroying() || !c->enabled()) continue;
+        const GameObject& go = c->gameObject();
+        if (go.IsAlive() && !go.IsDestroying() && go.activeInHierarchy() && !HasCanvasAbove(go)) roots.push_back(c);
+    }
+    std::sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return ComponentIndex::OrderOf(*a) < ComponentIndex::OrderOf(*b); });
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return roots;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/app/Log.h"
 #include "engine/scene/GameObject.h"
+#include "game/ads/SandboxAdView.h"
 #include "game/autoplay/LevelSolution.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameController.h"
@@ -22,13 +23,30 @@ PointerGestures::Target FirstClip() {
 
 }  // namespace
 
-BotPlayer::BotPlayer(Mode m) : mode(m) { engine::Engine::Get().AddSystem(this); }
+BotPlayer::BotPlayer(Mode m) : mode(m) {
+    engine::Engine::Get().AddSystem(this);
+    // Like a player, the bot waits while a full-screen advertisement covers the game.
+    gestures.holdWhile = [] {
+        auto* ads = engine::FindObjectOfType<SandboxAdView>();
+        return ads && ads->OverlayShown();
+    };
+}
 BotPlayer::~BotPlayer() { engine::Engine::Get().RemoveSystem(this); }
 
 void BotPlayer::OnEngineReset() {
     gestures.Clear();
     lastState = -1;
     lastLevel = -1;
+    controller = nullptr;
+}
+
+GameController* BotPlayer::Controller() {
+    GameController* gc = controller.Get();
+    if (!gc || gc->IsDestroying() || !gc->enabled() || gc->gameObject().IsDestroying() || !gc->gameObject().activeInHierarchy()) {
+        gc = engine::FindObjectOfType<GameController>();
+        controller = gc;
+    }
+    return gc;
 }
 
 void BotPlayer::PlanStrapping(int level) {
@@ -40,11 +58,15 @@ void BotPlayer::PlanStrapping(int level) {
         if (!solution) engine::Log::Warning("Bot: level " + std::to_string(level) + " has no solution to follow (" + error + ")");
         if (solution)
             for (auto& step : solution->steps) {
-                gestures.Drag(Named(step.clip), Named(step.buckle), 0.6f, step.clip + " to " + step.buckle);
+                std::string buckle = step.buckle;
+                gestures.Drag(Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, 0.9f,
+                              step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
                 gestures.Pause(0.3f);
                 strapped = true;
             }
     }
+    // Let the ropes settle on the load before the start (a player takes as long to reach the button).
+    if (strapped) gestures.Pause(1.0f);
     if (!strapped) {
         // Grab a clip and let it go where it lies: that arms the level without strapping anything.
         gestures.Press(FirstClip(), "a clip");
@@ -54,7 +76,7 @@ void BotPlayer::PlanStrapping(int level) {
 }
 
 void BotPlayer::OnFrameStart() {
-    GameController* gc = engine::FindObjectOfType<GameController>();
+    GameController* gc = Controller();
     if (!gc) return;
     int state = static_cast<int>(gc->State());
     int level = gc->GetCurrentLevel();

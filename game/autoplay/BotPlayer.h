@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
+#include "engine/scene/Ref.h"
 #include "game/autoplay/PointerGestures.h"
 
 enum class LevelState;
+class GameController;
 
 // The built-in player. In "strap" mode it drags every clip into the buckle its level's solution
 // names, then presses start; in "idle" mode it grabs one clip and lets it go (which arms the level)
@@ -25,7 +27,9 @@ public:
 
 private:
     void PlanStrapping(int level);
+    GameController* Controller();
     Mode mode;
+    engine::Ref<GameController> controller;  // found once, looked for again only when it is gone
     PointerGestures gestures;
     int lastState = -1;
     int lastLevel = -1;

@@ -37,18 +37,19 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
         int kinds = j.contains("pointer") + j.contains("press") + j.contains("drag");
         if (kinds != 1) return fail("needs exactly one of \"pointer\", \"press\" or \"drag\"");
         static const char* allowed[] = {"t", "pointer", "x", "y", "press", "drag", "to", "over"};
-        for (auto& item : j.items()) {
-            const std::string& key = item.key();
-            if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* k) { return key == k; }))
-                return fail("unknown key \"" + key + "\"");
-        }
+        for (auto& item : j.items())
+            if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* k) { return item.key() == k; }))
+                return fail("unknown key \"" + item.key() + "\"");
         if (j.contains("pointer")) {
             a.kind = ScriptAction::POINTER;
             if (!j["pointer"].is_string()) return fail("\"pointer\" is down, move or up");
             a.pointer = j["pointer"].get<std::string>();
             if (a.pointer != "down" && a.pointer != "move" && a.pointer != "up") return fail("\"pointer\" is down, move or up");
             double x, y;
-            if (!Number(j, "x", x) || !Number(j, "y", y)) return fail("a pointer action needs \"x\" and \"y\" in pixels");
+            // Far beyond any screen, and within what a float holds.
+            constexpr double MAX_PIXELS = 100000;
+            if (!Number(j, "x", x) || !Number(j, "y", y) || std::abs(x) > MAX_PIXELS || std::abs(y) > MAX_PIXELS)
+                return fail("a pointer action needs \"x\" and \"y\" in pixels (-100000 to 100000)");
             a.at = {static_cast<float>(x), static_cast<float>(y)};
         } else if (j.contains("press")) {
             a.kind = ScriptAction::PRESS;

@@ -6,6 +6,27 @@
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
 
+namespace {
+
+// The point a fraction `s` of the way along start -> via... -> end, by length.
+glm::vec2 PointAlong(glm::vec2 start, const PointerGestures::Path& via, glm::vec2 end, float s) {
+    std::vector<glm::vec2> points{start};
+    if (via)
+        for (glm::vec2 p : via()) points.push_back(p);
+    points.push_back(end);
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += glm::distance(points[i - 1], points[i]);
+    float left = s * total;
+    for (size_t i = 1; i < points.size(); ++i) {
+        float d = glm::distance(points[i - 1], points[i]);
+        if (left <= d && d > 0) return points[i - 1] + (points[i] - points[i - 1]) * (left / d);
+        left -= d;
+    }
+    return end;
+}
+
+}  // namespace
+
 PointerGestures::PointerGestures() { engine::Engine::Get().AddSystem(this); }
 PointerGestures::~PointerGestures() { engine::Engine::Get().RemoveSystem(this); }
 
@@ -23,10 +44,11 @@ void PointerGestures::Press(Target target, std::string what) {
     queue.push_back(std::move(g));
 }
 
-void PointerGestures::Drag(Target from, Target to, float seconds, std::string what) {
+void PointerGestures::Drag(Target from, Target to, float seconds, std::string what, Path via) {
     Gesture g{Gesture::DRAG};
     g.from = std::move(from);
     g.to = std::move(to);
+    g.via = std::move(via);
     g.seconds = std::max(seconds, 0.0f);
     g.what = std::move(what);
     queue.push_back(std::move(g));
@@ -41,6 +63,7 @@ void PointerGestures::Pause(float seconds) {
 void PointerGestures::OnFrameStart() {
     // One step of the front gesture per frame; a finished gesture lets the next start next frame.
     if (queue.empty()) return;
+    if (holdWhile && holdWhile()) return;
     if (Step(queue.front())) queue.pop_front();
 }
 
@@ -98,7 +121,7 @@ bool PointerGestures::Step(Gesture& g) {
                 float f = static_cast<float>(std::clamp(t, 0.0, 1.0));
                 // Ease in and out, like a hand.
                 float s = f * f * (3 - 2 * f);
-                glm::vec2 p = g.start + (*to - g.start) * s;
+                glm::vec2 p = PointAlong(g.start, g.via, *to, s);
                 Input::InjectPointer(PointerAction::MOVE, p.x, p.y);
                 if (t >= 1.0) g.stage = 2;
                 return false;

@@ -3,10 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 
 // Plays pointer gestures frame by frame through the engine's input injection, the path a real
 // mouse or finger takes: taps and presses, drags from one place to another over a time. Targets are
@@ -14,6 +15,7 @@
 class PointerGestures : public engine::EngineSystem {
 public:
     using Target = std::function<std::optional<glm::vec2>()>;
+    using Path = std::function<std::vector<glm::vec2>()>;
 
     PointerGestures();
     ~PointerGestures() override;
@@ -22,8 +24,9 @@ public:
     void Raw(const std::string& action, glm::vec2 at);
     // Down and up on the target (the up one frame later).
     void Press(Target target, std::string what);
-    // Down on `from`, moves towards `to` for `seconds`, up on `to`.
-    void Drag(Target from, Target to, float seconds, std::string what);
+    // Down on `from`, moves towards `to` for `seconds`, up on `to`. With `via`, the pointer passes
+    // through those points in order on its way (looked up again every frame).
+    void Drag(Target from, Target to, float seconds, std::string what, Path via = {});
     // Nothing for `seconds` (keeps later gestures waiting).
     void Pause(float seconds);
 
@@ -33,6 +36,9 @@ public:
     void OnFrameStart() override;
     void OnEngineReset() override { Clear(); }
 
+    // While this returns true no gesture starts or advances (the game is covered, say); a held
+    // pointer stays where it is.
+    std::function<bool()> holdWhile;
     // Called when a target cannot be found (the gesture is dropped).
     std::function<void(const std::string&)> onMissing;
 
@@ -42,6 +48,7 @@ private:
         std::string rawAction;
         glm::vec2 rawAt{0};
         Target from, to;
+        Path via;
         float seconds = 0;
         std::string what;
         // progress

@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -19,4 +22,14 @@ public:
     // behind the camera, or there is no camera.
     static std::optional<glm::vec2> ScreenPoint(const engine::GameObject& object);
     static std::optional<glm::vec2> ScreenPoint(std::string_view path);
+    static std::optional<glm::vec2> ScreenPoint(const glm::vec3& world);
+    static std::optional<glm::vec2> DropScreenPoint(std::string_view path);
+    // Where a clip dropped on the object at `path` ends up: a buckle's snap point (one unit along
+    // its local x), any other object's own position.
+    static std::optional<glm::vec3> DropPoint(std::string_view path);
+    // The way a hand carries the clip at `from` to the buckle at `to`: over the load along the way
+    // its strap will lie (the top corners of the load in between, `lift` above them), so the clip
+    // never runs further from its anchor than the strap reaches. Points for a drag gesture, looked
+    // up again on every frame.
+    static std::function<std::vector<glm::vec2>()> OverTheLoad(const std::string& from, const std::string& to, float lift = 0.3f);
 };

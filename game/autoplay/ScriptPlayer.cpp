@@ -22,8 +22,8 @@ void ScriptPlayer::OnFrameStart() {
             }
             case ScriptAction::DRAG: {
                 std::string from = a.target, to = a.to;
-                gestures.Drag([from] { return ScreenLocator::ScreenPoint(from); }, [to] { return ScreenLocator::ScreenPoint(to); },
-                              a.over, from + " to " + to);
+                gestures.Drag([from] { return ScreenLocator::ScreenPoint(from); }, [to] { return ScreenLocator::DropScreenPoint(to); },
+                              a.over, from + " to " + to, ScreenLocator::OverTheLoad(from, to));
                 break;
             }
         }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "game/autoplay/InputScript.h"
 #include "game/autoplay/PointerGestures.h"
 

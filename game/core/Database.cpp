@@ -10,14 +10,16 @@ void Database::SaveData() {
     if (!gm) return;  // shutting down: there is no record to write
     auto& store = engine::PreferenceStore::Get();
     store.SetString(KEY, gm->Data.ToJson());
-    store.Save();
-    engine::Trace::Emit("save", {{"key", KEY}});
+    bool saved = store.Save();
+    engine::Trace::Emit("save", {{"key", KEY}, {"ok", saved}});
 }
 
 std::optional<GameData> Database::LoadData() {
     auto& store = engine::PreferenceStore::Get();
-    if (!store.HasKey(KEY)) return std::nullopt;
-    std::string text = store.GetString(KEY, "");
+    // The text whatever the file held under the key (a number, an object...), so nothing is lost.
+    std::optional<std::string> stored = store.GetText(KEY);
+    if (!stored) return std::nullopt;
+    const std::string& text = *stored;
     std::string error;
     std::optional<GameData> data = GameData::FromJson(text, error);
     if (!data) {

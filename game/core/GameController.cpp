@@ -14,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/ads/AdManager.h"
+#include "game/ads/RewardUnavailableNotice.h"
 #include "game/core/Database.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameOptions.h"
@@ -22,7 +23,9 @@
 #include "game/gameplay/CarController.h"
 #include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/GroundBehavior.h"
+#include "game/presentation/AndroidManager.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/PlayerSettings.h"
 #include "game/presentation/UIController.h"
 
 using Corvane::Sdk::Services::Ads::AdManager;
@@ -63,7 +66,7 @@ const char* ToString(LevelState state) {
     return "";
 }
 
-int GameController::SceneOfLevel(int level) { return level < 42 ? level : (level % 39) + 2; }
+int GameController::SceneOfLevel(int level) { return SceneNumbers::OfLevel(level); }
 
 std::string GameController::FormatTime(float seconds) {
     long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
@@ -98,9 +101,10 @@ void GameController::Start() {
 
     engine::Physics::SetGravity(glm::vec3(0, -1, 0) * gravityScale);
 
-    soundOn = true;
-    musicOn = true;
-    vibrationOn = true;
+    soundOn = PlayerSettings::SoundOn();
+    musicOn = PlayerSettings::MusicOn();
+    vibrationOn = PlayerSettings::VibrationOn();
+    ApplySettings();
 
     SetState(LevelState::Loading, currentLevel);
     loadLevel = StartRoutine(LoadRoutine());
@@ -121,9 +125,31 @@ bool GameController::LevelSceneLoaded() const {
 }
 
 engine::Routine GameController::LoadRoutine() {
-    engine::SceneManager::Get().LoadScene(SceneOfLevel(currentLevel), engine::LoadSceneMode::Additive);
-    while (!LevelSceneLoaded()) co_await Yielders::Get(0.1f);
+    // A level whose scene does not load is passed over for the next one, so a broken or missing
+    // level never leaves the player on the loading screen; each level scene is tried at most once.
+    constexpr int LEVEL_SCENES = 41;
+    for (int attempt = 1;; ++attempt) {
+        auto load = engine::SceneManager::Get().LoadSceneAsync(SceneOfLevel(currentLevel), engine::LoadSceneMode::Additive);
+        while (!LevelSceneLoaded() && !load->isDone()) co_await Yielders::Get(0.1f);
+        if (LevelSceneLoaded()) break;
+        std::string broken = "Level " + std::to_string(currentLevel) + " (scene " + std::to_string(SceneOfLevel(currentLevel)) + ")";
+        if (attempt >= LEVEL_SCENES) {
+            engine::Log::Error(broken + " could not be loaded, nor any level before it; quitting");
+            engine::Application::Quit();
+            co_return;
+        }
+        currentLevel = NextLevel(currentLevel);
+        engine::Log::Error(broken + " could not be loaded; going on to level " + std::to_string(currentLevel));
+        SetState(LevelState::Loading, currentLevel);
+    }
     unloading.reset();
+    if (saveWhenLoaded) {
+        saveWhenLoaded = false;
+        if (GameManager* gm = GameManager::Instance()) {
+            gm->Data.Level = currentLevel;
+            Database::SaveData();
+        }
+    }
 
     if (currentLevel == 1 && UI) UI->EnableTutorial();
 
@@ -131,14 +157,16 @@ engine::Routine GameController::LoadRoutine() {
     if (!car) {
         engine::Log::Error("Level " + std::to_string(currentLevel) + " (scene " +
                            std::to_string(SceneOfLevel(currentLevel)) + ") has no object tagged \"Car\"");
-    } else if (carMat && car->transform().childCount() > 2) {
-        if (auto* body = car->transform().GetChild(2)->gameObject().GetComponent<engine::Renderer>())
-            body->SetMaterial(carMat);
+    } else if (carMat) {
+        engine::Transform* body = CarController::Part(car->transform(), CarController::BODY_PART);
+        if (auto* renderer = body ? body->gameObject().GetComponent<engine::Renderer>() : nullptr)
+            renderer->SetMaterial(carMat);
     }
 
     if (cameraFollow) cameraFollow->ResetCam();
     if (draggingSystem) draggingSystem->CanDrag(true);
     if (UI) UI->RenderLobby(currentLevel);
+    if (AudioController* audio = Audio()) audio->PlayMusic();
 
     co_await Yielders::Get(0.2f);
 
@@ -207,10 +235,12 @@ void GameController::EndGame(bool success) {
     AudioController* audio = Audio();
     if (success) {
         if (audio) audio->Play("Success");
+        AndroidManager::LevelWon();
         SetState(LevelState::Won, currentLevel);
         currentLevel = NextLevel(currentLevel);
     } else {
         if (audio) audio->Play("Fail");
+        AndroidManager::LevelLost();
         if (cameraFollow) cameraFollow->StopChasing();
         SetState(LevelState::Lost, currentLevel);
     }
@@ -239,10 +269,7 @@ void GameController::QuitGame() {
         audio->Stop("Fail");
         audio->Stop("CarIdle");
     }
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->Data.Level = currentLevel;
-        Database::SaveData();
-    }
+    saveWhenLoaded = true;  // written by the load routine once the level has loaded
     SetState(LevelState::Loading, currentLevel);
     loadLevel = StartRoutine(LoadRoutine());
 }
@@ -266,13 +293,15 @@ void GameController::ShowRewardAds() {
     AdManager* ads = AdManager::Instance();
     if (!ads) return;
     engine::Ref<GameController> self(this);
-    ads->ShowAdsReward(
+    RewardAdStatus status = ads->ShowAdsReward(
         [self](int /*amount*/) {
             if (!self) return;
             self->SkipLevel();
             if (GameManager* gm = GameManager::Instance()) gm->FreeTime = 0;
         },
         "Skiplevel", true);
+    // A press that shows nothing says why, instead of doing nothing.
+    RewardUnavailableNotice::Report(status);
 }
 
 void GameController::ShowInterAds(bool checkTime) {
@@ -281,6 +310,7 @@ void GameController::ShowInterAds(bool checkTime) {
     if (checkTime) {
         float freeTime = gm->FreeTime;
         float interval = static_cast<float>(gm->TimeToShowAds.load());
+        engine::Trace::Emit("ad_interval", {{"free_time", freeTime}, {"interval", interval}, {"show", freeTime > interval}});
         if (freeTime > interval) {
             gm->ShowInterAds("Play enough");
             gm->FreeTime += freeTime - interval;
@@ -301,9 +331,12 @@ void GameController::ToggleSetting(bool on) {
 }
 
 void GameController::ToggleSound() {
-    if (AudioController* audio = Audio()) audio->Play("Click");
+    AudioController* audio = Audio();
+    if (audio) audio->Play("Click");
     soundOn = !soundOn;
     if (UI) UI->ToggleSound(soundOn);
+    if (audio) audio->MuteEffects(!soundOn);
+    PlayerSettings::SetSoundOn(soundOn);
 }
 
 void GameController::ToggleMusic() {
@@ -312,10 +345,25 @@ void GameController::ToggleMusic() {
     musicOn = !musicOn;
     if (UI) UI->ToggleMusic(musicOn);
     if (audio) audio->MuteSound(!musicOn);
+    PlayerSettings::SetMusicOn(musicOn);
 }
 
 void GameController::ToggleVibration() {
     if (AudioController* audio = Audio()) audio->Play("Click");
     vibrationOn = !vibrationOn;
     if (UI) UI->ToggleVibration(vibrationOn);
+    PlayerSettings::SetVibrationOn(vibrationOn);
+}
+
+void GameController::ApplySettings() {
+    if (UI) {
+        UI->ToggleSound(soundOn);
+        UI->ToggleMusic(musicOn);
+        UI->ToggleVibration(vibrationOn);
+    }
+    // Everything is audible until a switch says otherwise.
+    if (AudioController* audio = Audio()) {
+        if (!soundOn) audio->MuteEffects(true);
+        if (!musicOn) audio->MuteSound(true);
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/core/SceneNumbers.h"
 
 class UIController;
 class CameraFollow;
@@ -25,7 +26,6 @@ const char* ToString(LevelState state);
 // the next load. The public operations without arguments or with one are bound to buttons by name.
 class GameController : public engine::Component {
 public:
-    static constexpr int MAIN_SCENE = 42;
     static constexpr float DRIVE_SECONDS = 7;
     static constexpr float PLAY_ENOUGH_SECONDS = 60;
 
@@ -39,6 +39,7 @@ public:
     bool EnableLoadingSystem = false;
 
     int currentLevel = 0;
+    // The settings panel's switches, read at start as the player left them and saved at each change.
     bool soundOn = false;
     bool musicOn = false;
     bool vibrationOn = false;
@@ -85,9 +86,14 @@ private:
     engine::Routine DriveRoutine();
     bool LevelSceneLoaded() const;
     void SetState(LevelState next, int level);
+    // Shows the switches as the player left them and silences what they have off.
+    void ApplySettings();
     static AudioController* Audio();
 
     LevelState state = LevelState::Loading;
+    // Set when the player leaves a level: the level reached is saved once its scene has loaded, so
+    // the record never names a level that does not load.
+    bool saveWhenLoaded = false;
     // The unload of the previous level scene, so a reload of the same scene waits for the new copy.
     std::shared_ptr<engine::AsyncOperation> unloading;
 };

@@ -4,6 +4,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/ads/AdManager.h"
+#include "game/core/SceneNumbers.h"
 #include "game/core/Yielders.h"
 
 HAUL_COMPONENT(LoadingManager) { t.Method("LoadScene", &LoadingManager::LoadScene); }
@@ -18,7 +19,7 @@ engine::Routine LoadingManager::LoadingRoutine() {
     co_await Yielders::Get(0.25f);
 
     auto& scenes = engine::SceneManager::Get();
-    std::shared_ptr<engine::AsyncOperation> op = scenes.LoadSceneAsync(MAIN_SCENE, engine::LoadSceneMode::Single);
+    std::shared_ptr<engine::AsyncOperation> op = scenes.LoadSceneAsync(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
     op->allowSceneActivation = false;
     op->priority = engine::ThreadPriority::Low;
 

@@ -10,7 +10,6 @@
 // tidy and the banner. Survives the switch of scenes.
 class LoadingManager : public Singleton<LoadingManager> {
 public:
-    static constexpr int MAIN_SCENE = 42;
 
     std::map<SCENE_INDEX, std::function<void()>> SceneLoadedSpecialAction;
 

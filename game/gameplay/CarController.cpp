@@ -19,16 +19,21 @@ HAUL_COMPONENT(CarController) {
     t.Method("RemoveStuffsParent", &CarController::RemoveStuffsParent);
 }
 
+engine::Transform* CarController::Part(const engine::Transform& car, const char* name) {
+    for (int i = 0; i < car.childCount(); ++i)
+        if (car.GetChild(i)->gameObject().name == name) return car.GetChild(i);
+    return nullptr;
+}
+
 namespace {
 
 template <class T>
-void Collect(engine::Transform& car, int index, std::list<engine::Ref<T>>& into, const char* what) {
-    if (car.childCount() <= index) {
-        engine::Log::Error("Vehicle '" + car.gameObject().name + "' has no child " + std::to_string(index) + " (" +
-                           what + ")");
+void Collect(engine::Transform& car, const char* part, std::list<engine::Ref<T>>& into, const char* what) {
+    engine::Transform* container = CarController::Part(car, part);
+    if (!container) {
+        engine::Log::Error("Vehicle '" + car.gameObject().name + "' has no part '" + part + "' (" + what + ")");
         return;
     }
-    engine::Transform* container = car.GetChild(index);
     for (int i = 0; i < container->childCount(); ++i) {
         engine::GameObject& child = container->GetChild(i)->gameObject();
         T* component = child.GetComponent<T>();
@@ -48,8 +53,8 @@ void CarController::Start() {
     accelarationTime = 2.0f;
     movingTime = 3.5f;
     resistanceAccelaration = 120.0f;
-    Collect(transform(), STRAPS_CHILD, springBones, "straps");
-    Collect(transform(), CARGO_CHILD, stuffs, "cargo");
+    Collect(transform(), STRAPS_PART, springBones, "straps");
+    Collect(transform(), CARGO_PART, stuffs, "cargo");
     removeParent = false;
 }
 

@@ -9,12 +9,15 @@ class StuffBehavior;
 
 // The vehicle of a level (tagged "Car"). Move() fixes the straps to it, lets the cargo loose and
 // drives it along world +z: 2 s speeding up, 3.5 s at speed, then braking (pushing every cargo item
-// forward on each braking step) until it stands still. Children: 0 the straps, 2 the body, 4 the cargo.
+// forward on each braking step) until it stands still. Its parts are found by name: "Straps" holds
+// the straps, "Body" is the body, "Cargo" holds the cargo (level files keep them as children 0, 2, 4).
 class CarController : public engine::Component {
 public:
-    static constexpr int STRAPS_CHILD = 0;
-    static constexpr int BODY_CHILD = 2;
-    static constexpr int CARGO_CHILD = 4;
+    static constexpr const char* STRAPS_PART = "Straps";
+    static constexpr const char* BODY_PART = "Body";
+    static constexpr const char* CARGO_PART = "Cargo";
+    // The vehicle's direct child named `name`, or nullptr.
+    static engine::Transform* Part(const engine::Transform& car, const char* name);
 
     float accelaration = 100.0f;
     float accelarationTime = 2.0f;

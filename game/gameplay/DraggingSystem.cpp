@@ -6,13 +6,17 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UI.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
+#include "game/gameplay/SpringBoneSpawner.h"
+#include "game/presentation/AndroidManager.h"
 
 HAUL_COMPONENT(DraggingSystem) {
     t.Field("gameController", &DraggingSystem::gameController);
@@ -24,6 +28,33 @@ namespace {
 
 bool CastOnLayer(const engine::Ray& ray, const char* layer, engine::RaycastHit& hit) {
     return engine::Physics::Raycast(ray, hit, DraggingSystem::RAY_DISTANCE, engine::LayerMask::GetMask({layer}));
+}
+
+// Where the clip goes when the pointer ray misses the drag surface: the point of the surface
+// nearest to where the ray crosses its plane. The clip then slides along the surface's edge (over
+// the load) instead of waiting at one side and jumping across in one step.
+bool NearestOnDragSurface(const engine::Ray& ray, glm::vec3& out) {
+    const int layer = engine::LayerMask::NameToLayer("RaycastCollider");
+    float best = 0;
+    bool found = false;
+    for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
+        if (c->gameObject().layer != layer || !c->enabled()) continue;
+        glm::vec3 lo, hi;
+        c->GetBounds(lo, hi);
+        const float z = (lo.z + hi.z) * 0.5f;
+        if (std::fabs(ray.direction.z) < 1e-6f) continue;
+        const float along = (z - ray.origin.z) / ray.direction.z;
+        if (along < 0 || along > DraggingSystem::RAY_DISTANCE) continue;
+        const glm::vec3 crossing = ray.origin + ray.direction * along;
+        const glm::vec3 nearest(std::clamp(crossing.x, lo.x, hi.x), std::clamp(crossing.y, lo.y, hi.y), z);
+        const float d = glm::distance(crossing, nearest);
+        if (!found || d < best) {
+            best = d;
+            out = nearest;
+            found = true;
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -89,6 +120,12 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
     currentClip = engine::Ref<ClipProperties>(props);
     initPoint = props->anchor->transform().position();
     draggingClip = true;
+    // A strap does not stretch: the clip keeps within its rope's length of the anchor, or the
+    // chain pulled taut over the load cuts into the guides and slips off them.
+    heldReach = 0;
+    if (engine::Transform* strap = props->transform().parent())
+        if (auto* rope = strap->gameObject().GetComponent<SpringBoneSpawner>()) heldReach = rope->Reach();
+    AndroidManager::ClipGrabbed();
     if (!playing) {
         if (gameController) gameController->Playing();
         playing = true;
@@ -98,9 +135,19 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
 
 void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     engine::RaycastHit hit;
-    // Off the drag surface the clip stays where it was last put.
-    if (!CastOnLayer(ray, "RaycastCollider", hit)) return;
-    glm::vec3 p = hit.point;
+    glm::vec3 p;
+    if (CastOnLayer(ray, "RaycastCollider", hit))
+        p = hit.point;
+    else if (!NearestOnDragSurface(ray, p))
+        return;  // no drag surface at all: the clip stays where it was last put
+    if (heldReach > 0) {
+        glm::vec2 out = glm::vec2(p) - glm::vec2(initPoint);
+        if (glm::length(out) > heldReach) {
+            glm::vec2 kept = glm::vec2(initPoint) + glm::normalize(out) * heldReach;
+            p.x = kept.x;
+            p.y = kept.y;
+        }
+    }
     float theta = AngleFromUp(p - initPoint);
     currentClip->clip->transform().SetPosition(p);
     currentClip->anchor->transform().SetEulerAngles({0, 0, theta - 180});
@@ -114,6 +161,7 @@ void DraggingSystem::Drop(const engine::Ray& ray) {
     if (!buckle || buckle->Occupied()) {
         draggingClip = false;
         currentClip->ResetTransform();
+        AndroidManager::ClipSentBack();
         return;
     }
     engine::Transform& b = buckle->transform();
@@ -122,4 +170,5 @@ void DraggingSystem::Drop(const engine::Ray& ray) {
     clip.SetEulerAngles({0, 0, b.eulerAngles().z + 180});
     draggingClip = false;
     buckle->Occupy(clip);
+    AndroidManager::ClipSnapped();
 }

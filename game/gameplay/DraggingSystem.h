@@ -46,6 +46,10 @@ public:
 
 private:
     bool PickUp(const engine::Ray& ray);
+    // The held clip to where the ray meets the drag surface (or the surface's nearest edge when
+    // it misses), no farther from the anchor than its rope reaches; clip and anchor face each other.
     void MoveHeld(const engine::Ray& ray);
     void Drop(const engine::Ray& ray);
+
+    float heldReach = 0;  // how far the held clip may be from its anchor (0: no limit)
 };

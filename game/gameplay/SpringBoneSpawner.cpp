@@ -1,6 +1,9 @@
 #include "game/gameplay/SpringBoneSpawner.h"
 
+#include <cstdio>
+
 #include "engine/app/Log.h"
+#include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "engine/physics/CharacterJoint.h"
@@ -10,7 +13,8 @@
 HAUL_COMPONENT(SpringBoneSpawner) {
     t.Field("ropeOffset", &SpringBoneSpawner::ropeOffset);
     t.Field("connector", &SpringBoneSpawner::connector);
-    t.Field("length", &SpringBoneSpawner::length);
+    // A negative length loads and builds no rope (said at Awake); a huge one is refused with the file.
+    t.Field("length", &SpringBoneSpawner::length, -SpringBoneSpawner::MAX_LENGTH, SpringBoneSpawner::MAX_LENGTH);
 }
 
 namespace {
@@ -84,6 +88,7 @@ void SpringBoneSpawner::RefreshPoints() {
 
 void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
     if (parent) {
+        TraceShape();
         for (auto& bone : bones) {
             if (!bone) continue;
             if (auto* body = BodyOf(bone)) body->SetIsKinematic(true);
@@ -101,6 +106,33 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
             bones[i]->transform().SetParent(nullptr, true);
         }
     }
+}
+
+float SpringBoneSpawner::Reach() const {
+    float reach = 0;
+    auto link = [&](const engine::Ref<engine::GameObject>& go) {
+        if (!go) return;
+        if (auto* joint = go->GetComponent<engine::CharacterJoint>())
+            reach += glm::length(glm::vec2(joint->anchor())) + glm::length(glm::vec2(joint->connectedAnchor()));
+    };
+    for (size_t i = 1; i < bones.size(); ++i) link(bones[i]);
+    link(pivot);
+    return reach;
+}
+
+void SpringBoneSpawner::TraceShape() const {
+    if (!engine::Trace::Enabled()) return;
+    // Where the rope lies when it turns rigid: what the drive will hold the load with.
+    std::string points = "[";
+    for (size_t i = 0; i < bones.size(); ++i) {
+        if (!bones[i]) continue;
+        glm::vec3 p = bones[i]->transform().position();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s[%.3f,%.3f,%.3f]", points.size() > 1 ? "," : "", p.x, p.y, p.z);
+        points += buf;
+    }
+    points += "]";
+    engine::Trace::Emit("rope", {{"strap", gameObject().name}, {"bones", engine::RawJson{points}}});
 }
 
 void SpringBoneSpawner::OnDestroy() {

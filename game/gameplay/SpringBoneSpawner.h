@@ -24,6 +24,7 @@ public:
     engine::Ref<engine::GameObject> pivot;
     std::shared_ptr<const engine::Template> connector;  // scene data
     int length = 0;                                      // scene data: bones - 1
+    static constexpr int MAX_LENGTH = 200;               // far beyond any real strap; longer is refused
     std::vector<glm::vec3> pos;
     std::vector<engine::Ref<engine::GameObject>> bones;  // [0] anchor, then the bones from its side
 
@@ -31,10 +32,16 @@ public:
     // rigidly). With none: the bones (not the anchor) become free top-level bodies again.
     void SetKinematicSpringBone(engine::Transform* parent);
 
+    // How far the pivot can be from the anchor with the rope drawn straight: the joint links of the
+    // chain laid end to end in the strap's plane.
+    float Reach() const;
+
     void Awake() override;
     void FixedUpdate() override;
     void OnDestroy() override;
 
 private:
+    // A "rope" trace line with every bone's position.
+    void TraceShape() const;
     void RefreshPoints();
 };

@@ -1,5 +1,8 @@
 #include "game/presentation/AndroidManager.h"
 
+#include <string>
+
+#include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/core/GameManager.h"
 #include "sdk/android/AndroidJavaClass.h"
@@ -51,6 +54,25 @@ bool AndroidManager::HapticFeedback() { return Perform(mHapticFeedbackManager); 
 bool AndroidManager::SuccessFeedback() { return Perform(mConfirmFeedbackManager); }
 bool AndroidManager::RejectFeedback() { return Perform(mRejectFeedbackManager); }
 bool AndroidManager::InteractFeedback() { return Perform(mInteractFeedbackManager); }
+
+namespace {
+
+void Feel(bool (*kind)(), const char* moment) {
+    try {
+        kind();
+    } catch (const sdk::AndroidJavaException& e) {
+        engine::Log::Warning(std::string("AndroidManager: no haptic feedback for ") + moment + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+void AndroidManager::ClipGrabbed() { Feel(&InteractFeedback, "a grabbed clip"); }
+void AndroidManager::ClipSnapped() { Feel(&SuccessFeedback, "a snapped clip"); }
+void AndroidManager::ClipSentBack() { Feel(&RejectFeedback, "a clip sent back"); }
+void AndroidManager::ButtonPressed() { Feel(&HapticFeedback, "a button"); }
+void AndroidManager::LevelWon() { Feel(&SuccessFeedback, "a win"); }
+void AndroidManager::LevelLost() { Feel(&RejectFeedback, "a loss"); }
 
 void AndroidManager::ResetForTests() {
     mHapticFeedbackManager.reset();

@@ -50,6 +50,17 @@ public:
     static bool RejectFeedback();
     static bool InteractFeedback();
 
+    // The moments of the game a player feels, each one kind: grabbing a clip is a light tap, a clip
+    // snapping into a buckle and a won level confirm, a clip sent back and a lost level reject, an
+    // on-screen button is a key tap. Unlike the kinds themselves they never throw: a bridge that
+    // fails is logged and the game goes on without the effect.
+    static void ClipGrabbed();   // InteractFeedback
+    static void ClipSnapped();   // SuccessFeedback
+    static void ClipSentBack();  // RejectFeedback
+    static void ButtonPressed(); // HapticFeedback
+    static void LevelWon();      // SuccessFeedback
+    static void LevelLost();     // RejectFeedback
+
     // Tests: forgets the four managers.
     static void ResetForTests();
 };

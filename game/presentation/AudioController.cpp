@@ -11,7 +11,8 @@
 #include "game/presentation/SoundBank.h"
 
 namespace {
-const char* const MUTE_TARGET = "all";  // "name" of mute events: they apply to every entry
+const char* const MUTE_TARGET = "all";        // "name" of mute events that apply to every entry
+const char* const EFFECTS_TARGET = "effects";  // ... and of those that apply to every entry but the music
 }
 
 // A table entry in scene data: {"name":"Click","clip":"Click","volume":1,"pitch":1,"loop":false,
@@ -30,6 +31,7 @@ bool ReadValue(const nlohmann::json& j, Sound& out, engine::BindContext& ctx) {
         else if (key == "pitch") ok = engine::ReadValue(it.value(), out.pitch, ctx);
         else if (key == "loop") ok = engine::ReadValue(it.value(), out.loop, ctx);
         else if (key == "playOnAwake") ok = engine::ReadValue(it.value(), out.playOnAwake, ctx);
+        else if (key == "music") ok = engine::ReadValue(it.value(), out.music, ctx);
         else {
             ctx.error = "unknown member '" + key + "' of a sound entry";
             return false;
@@ -61,7 +63,12 @@ void AudioController::CreateSources() {
         source->SetPitch(s.pitch);
         source->SetLoop(s.loop);
         source->SetPlayOnAwake(s.playOnAwake);
+        ApplyMute(s);
     }
+}
+
+void AudioController::ApplyMute(Sound& s) const {
+    if (s.source) s.source->SetMute(allMuted || (effectsOff && !s.music));
 }
 
 Sound* AudioController::Find(const std::string& name) {
@@ -108,8 +115,24 @@ void AudioController::Stop(const std::string& name) {
 void AudioController::MuteSound(bool mute) {
     CreateSources();
     engine::Trace::Emit("sound", {{"name", MUTE_TARGET}, {"action", mute ? "mute" : "unmute"}});
-    for (Sound& s : sounds)
-        if (s.source) s.source->SetMute(mute);
+    allMuted = mute;
+    for (Sound& s : sounds) ApplyMute(s);
+}
+
+void AudioController::MuteEffects(bool mute) {
+    CreateSources();
+    engine::Trace::Emit("sound", {{"name", EFFECTS_TARGET}, {"action", mute ? "mute" : "unmute"}});
+    effectsOff = mute;
+    for (Sound& s : sounds) ApplyMute(s);
+}
+
+void AudioController::PlayMusic() {
+    CreateSources();
+    for (Sound& s : sounds) {
+        if (!s.music || !s.source || s.source->isPlaying()) continue;
+        engine::Trace::Emit("sound", {{"name", s.name}, {"action", "play"}});
+        s.source->Play();
+    }
 }
 
 void AudioController::MuteMusic() {}
@@ -119,5 +142,7 @@ HAUL_COMPONENT(AudioController) {
     t.Method("Play", static_cast<void (AudioController::*)(const std::string&)>(&AudioController::Play));
     t.Method("Stop", &AudioController::Stop);
     t.Method("MuteSound", &AudioController::MuteSound);
+    t.Method("MuteEffects", &AudioController::MuteEffects);
+    t.Method("PlayMusic", &AudioController::PlayMusic);
     t.Method("MuteMusic", &AudioController::MuteMusic);
 }

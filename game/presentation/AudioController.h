@@ -20,6 +20,8 @@ struct Sound {
     float pitch = 1;
     bool loop = false;
     bool playOnAwake = false;
+    // Background music: the Sound switch leaves it alone (the Music switch silences everything).
+    bool music = false;
     engine::Ref<engine::AudioSource> source;  // made at start, one per entry
 };
 
@@ -37,10 +39,18 @@ public:
     void Play(const std::string& name, float delay);
     // Stops the named sound, and a delayed start of it that has not begun.
     void Stop(const std::string& name);
-    // Mutes or unmutes every channel; muted sounds go on playing silently.
+    // Mutes or unmutes every channel, music included; muted sounds go on playing silently.
     void MuteSound(bool mute);
-    // Music has no channel of its own: nothing to do.
+    // Mutes or unmutes the sound effects (every entry but the music), also silently playing on.
+    // A channel is heard only while neither this nor MuteSound has it muted.
+    void MuteEffects(bool mute);
+    // Starts the music entries that are not playing yet, so a new lobby carries the tune on.
+    void PlayMusic();
+    // Kept for scene bindings: the Music switch silences the music through MuteSound.
     void MuteMusic();
+
+    bool soundMuted() const { return allMuted; }
+    bool effectsMuted() const { return effectsOff; }
 
     // The entry of that name (first in table order), nullptr if there is none.
     Sound* Find(const std::string& name);
@@ -49,5 +59,8 @@ private:
     // Gives every entry its channel; runs at Start, or earlier if a sound is asked for first.
     void CreateSources();
     engine::AudioSource* SourceFor(const std::string& name, const char* action);
+    void ApplyMute(Sound& s) const;
     bool sourcesCreated = false;
+    bool allMuted = false;
+    bool effectsOff = false;
 };

@@ -13,7 +13,7 @@ class SoundBank {
 public:
     static constexpr int SAMPLE_RATE = 44100;
 
-    // "Click", "CarStart", "CarIdle", "CarGo", "Success", "Fail", "Break", "BuckleUp".
+    // "Click", "CarStart", "CarIdle", "CarGo", "Success", "Fail", "Break", "BuckleUp", "Music".
     static const std::vector<std::string>& Names();
     // The clip of that name, made once and shared (nullptr for a name not listed above).
     static std::shared_ptr<const engine::AudioClip> Get(const std::string& name);
@@ -31,4 +31,5 @@ public:
     static std::vector<float> Fail();      // low falling tone
     static std::vector<float> Break();     // heavy thud with crunching noise
     static std::vector<float> BuckleUp();  // metallic buckle snap
+    static std::vector<float> Music();     // calm background tune, a 48-second seamless loop, quiet
 };

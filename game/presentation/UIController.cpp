@@ -7,9 +7,12 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/presentation/AndroidManager.h"
 
 namespace {
 
@@ -29,6 +32,11 @@ void SetPicture(const engine::Ref<engine::Image>& button, const std::shared_ptr<
 }
 
 }  // namespace
+
+void UIController::Awake() {
+    for (engine::Button* button : gameObject().GetComponentsInChildren<engine::Button>(true))
+        button->AddListener(&AndroidManager::ButtonPressed);
+}
 
 void UIController::RenderLobby(int level) {
     Show(lobby, true);

@@ -49,6 +49,9 @@ public:
     // The running countdown (none when stopped).
     engine::RoutineHandle countDown;
 
+    // Every button below the screens gives a haptic tap when pressed.
+    void Awake() override;
+
     // Lobby of a level that has just loaded: guide, caption "Level N", settings and skip buttons.
     virtual void RenderLobby(int level);
     // true: shows the countdown label and counts 5 down to 0, one step a second; false: hides it

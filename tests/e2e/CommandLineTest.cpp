@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "support/EngineTest.h"
@@ -30,6 +32,7 @@ TEST_F(CommandLineTest, BadSwitchesAndValuesExitTwoWithAMessage) {
         {{"--bot", "fast"}, "not a bot mode"},
         {{"--online", "yes"}, "not 0 or 1"},
         {{"--ads-fill", "2"}, "not a fill rate"},
+        {{"--quality", "ultra"}, "not a quality (low, medium or high)"},
         {{"--screenshot-at", "1"}, "--screenshot-at needs --screenshot"},
     };
     for (auto& c : cases) {
@@ -37,6 +40,52 @@ TEST_F(CommandLineTest, BadSwitchesAndValuesExitTwoWithAMessage) {
         EXPECT_EQ(run.exitCode, 2) << c.args[0];
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
+}
+
+TEST_F(CommandLineTest, ValuesTheGameCannotUseAreRefused) {
+    std::string folder = tempDir.string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--ads-fill", "nan"}, "--ads-fill: 'nan' is not a fill rate"},
+        {{"--ads-fill", "-0.1"}, "not a fill rate"},
+        {{"--ads-fill", "1.0001"}, "not a fill rate"},
+        {{"--script", ""}, "--script needs a file name"},
+        {{"--trace", ""}, "--trace needs a file name"},
+        {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--script", folder}, "is a folder, not a file"},
+        {{"--trace", folder}, "is a folder, not a file"},
+        {{"--screenshot", folder}, "is a folder, not a file"},
+    };
+    for (auto& c : cases) {
+        // Bounded, so that a value let through ends the run instead of hanging it.
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--frames", "1", "--data-dir", (tempDir / "d").string()});
+        auto run = RunGame(args);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0] << " '" << c.args[1] << "'";
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(RunGame({"--headless", "--frames", "1", "--ads-fill", "0", "--data-dir", (tempDir / "d").string()}).exitCode, 0);
+}
+
+TEST_F(CommandLineTest, ARelativeXdgDataHomeIsIgnored) {
+    auto home = tempDir / "home";
+    std::filesystem::create_directories(home);
+    auto run = RunGame({"--headless", "--frames", "30"}, "", {"HOME=" + home.string(), "XDG_DATA_HOME=relative/data"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/haulstrap/prefs.json"));
+    EXPECT_FALSE(std::filesystem::exists("relative/data")) << "nothing is written below the working folder";
+}
+
+TEST_F(CommandLineTest, AnUnusableDataFolderLeavesTheGamePlayableWithSavingOff) {
+    std::filesystem::create_symlink("b", tempDir / "a");
+    std::filesystem::create_symlink("a", tempDir / "b");
+    auto run = RunGame({"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", (tempDir / "a" / "data").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    size_t said = run.output.find("will not be saved");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("will not be saved", said + 1), std::string::npos) << "said once: " << run.output;
 }
 
 TEST_F(CommandLineTest, HeadlessRunBootsSceneZeroAndWritesATrace) {

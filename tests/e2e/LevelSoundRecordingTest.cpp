@@ -3,11 +3,8 @@
 // was played is found in the mix where it says (by matching the sound's own samples, so a sound hidden
 // under the engine loop still counts only if it is really there), a sound stopped early is cut off,
 // a delayed sound cancelled before its time is never heard, and the mix is silent where nothing plays.
-//
-// Where the recording starts: the game opens the sound device when the first sound is played and logs
-// "Audio: playing on ..." as soon as the device and its context are up. The wave driver starts its
-// clock when the context is created, so the wall time of that log line in the trace is time 0 of the
-// recording (to about a millisecond); a trace line's wall time w is at (w - that) in the recording.
+// The background music plays under it all: it is found like any sound, and the stretches between the
+// effects must hold nothing but the music.
 //
 // With --levels-played 1 the game quits in the frame that plays "Success" or "Fail", leaving those
 // sounds a few tens of milliseconds of recording, and the engine loop is only stopped when the player
@@ -31,6 +28,7 @@
 
 #include "GameProcess.h"
 #include "LiveGame.h"
+#include "e2e/MixRecording.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/WavFile.h"
 #include "game/presentation/SoundBank.h"
@@ -57,6 +55,7 @@ constexpr double ABSENT = 0.25;   // ... it is not
 constexpr double MAX_SEARCH = 3;  // longest stretch searched for one sound
 constexpr float HEARD_PEAK = 0.02f;
 constexpr float SILENT_PEAK = 0.002f;
+const char* const MUSIC = "Music";
 
 struct SoundCall {
     std::string name, action;
@@ -74,30 +73,11 @@ struct Voice {
     std::optional<double> onset;      // where the mix has it start (when checked)
 };
 
-struct Recording {
+struct Recording : MixRecording {
     std::string skip;  // why there is nothing to check
     GameRun run;
-    std::vector<float> mix;  // mono
-    int rate = 0;
-    double openWall = 0;  // trace wall time of the recording's first sample
-    double seconds = 0;
-    double took = 0;      // wall clock of the whole run
+    double took = 0;   // wall clock of the whole run
 };
-
-std::vector<std::string> RecordingEnv(const fs::path& dir) {
-    const std::string confPath = (dir / "alsoft.conf").string();
-    std::ofstream(confPath) << "[wave]\nfile = " << (dir / "mix.wav").string() << "\n";
-    // In a sanitizer build the GL driver's allocations kept to the end would fail the game's exit.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + confPath,
-            std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0"};
-}
-
-bool NoSoundDevice(const nlohmann::json& line) {
-    const std::string text = line.value("text", "");
-    return line.value("event", "") == "log" && text.rfind("Audio:", 0) == 0 &&
-           (text.find("no sound device could be opened") != std::string::npos || text.find("refused a context") != std::string::npos);
-}
 
 bool IsEnd(const nlohmann::json& line) {
     return line.value("event", "") == "level_state" && (line.value("state", "") == "Won" || line.value("state", "") == "Lost");
@@ -108,7 +88,7 @@ Recording RecordLevel(const std::string& bot, const fs::path& dir) {
     fs::create_directories(dir / "data");
     const auto started = std::chrono::steady_clock::now();
     LiveGame game({"--level", "1", "--bot", bot, "--levels-played", "2", "--seed", "1", "--data-dir", (dir / "data").string()},
-                  (dir / "trace.jsonl").string(), (dir / "output.txt").string(), RecordingEnv(dir));
+                  (dir / "trace.jsonl").string(), (dir / "output.txt").string(), WaveRecordingEnv(dir));
     if (!game.Started()) {
         rec.run.output = "cannot start the game";
         return rec;
@@ -136,26 +116,8 @@ Recording RecordLevel(const std::string& bot, const fs::path& dir) {
     rec.run = game.Wait(5);
     rec.took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    if (rec.run.output.find("cannot open a window") != std::string::npos) {
-        rec.skip = "no offscreen EGL window: " + rec.run.output;
-        return rec;
-    }
-    for (auto& line : rec.run.Events("log")) {
-        if (NoSoundDevice(line)) {
-            rec.skip = "OpenAL Soft could not open its wave driver: " + rec.run.output;
-            return rec;
-        }
-        if (line.value("text", "").rfind("Audio: playing on", 0) == 0 && rec.openWall == 0) rec.openWall = line.value("wall", 0.0);
-    }
     std::string error;
-    auto wav = engine::ReadWav((dir / "mix.wav").string(), &error);
-    if (!wav) {
-        rec.run.output += "\nrecording: " + error;
-        return rec;
-    }
-    rec.mix = wav->Mono();
-    rec.rate = wav->frequency;
-    rec.seconds = static_cast<double>(rec.mix.size()) / rec.rate;
+    if (!LoadMixRecording(dir, rec.run, rec, rec.skip, error) && !error.empty()) rec.run.output += "\nrecording: " + error;
     return rec;
 }
 
@@ -165,56 +127,6 @@ std::vector<SoundCall> SoundCalls(const GameRun& run) {
         calls.push_back({line.value("name", ""), line.value("action", ""), line.value("t", 0.0), line.value("wall", 0.0),
                          line.value("delay", 0.0)});
     return calls;
-}
-
-// `seconds` of a clip from `from` seconds in (wrapping round for a loop).
-std::vector<float> Segment(const engine::AudioClip& clip, double from, double seconds, bool loop) {
-    const auto& data = clip.Data();
-    const size_t n = data.size();
-    size_t first = static_cast<size_t>(std::max(0.0, from) * clip.frequency());
-    size_t count = static_cast<size_t>(std::max(0.0, seconds) * clip.frequency());
-    if (loop) first %= n;
-    else count = first < n ? std::min(count, n - first) : 0;
-    std::vector<float> out(count);
-    for (size_t i = 0; i < count; ++i) out[i] = data[(first + i) % n];
-    return out;
-}
-
-struct Match {
-    double at = 0;     // recording seconds where the template lines up best
-    double score = 0;  // normalised correlation there
-};
-
-// The best match of `tpl` with the mix starting anywhere in [from, to] seconds. The clips are made at
-// the device's rate and the sound table plays them at unit pitch, so a sound in the mix is its clip
-// sample for sample, scaled, with the other sounds added.
-Match BestMatch(const Recording& rec, const std::vector<float>& tpl, double from, double to) {
-    Match best;
-    double tplEnergy = 0;
-    for (float v : tpl) tplEnergy += static_cast<double>(v) * v;
-    if (tpl.empty() || tplEnergy <= 0 || tpl.size() > rec.mix.size()) return best;
-    const long first = std::max(0L, std::lround(from * rec.rate));
-    const long last = std::min(std::lround(to * rec.rate), static_cast<long>(rec.mix.size() - tpl.size()));
-    for (long lag = first; lag <= last; ++lag) {
-        const float* m = rec.mix.data() + lag;
-        float dot = 0, energy = 0;
-        for (size_t i = 0; i < tpl.size(); ++i) {
-            dot += tpl[i] * m[i];
-            energy += m[i] * m[i];
-        }
-        if (energy <= 0) continue;
-        const double score = dot / std::sqrt(tplEnergy * energy);
-        if (score > best.score) best = {static_cast<double>(lag) / rec.rate, score};
-    }
-    return best;
-}
-
-float PeakIn(const Recording& rec, double from, double to) {
-    const size_t a = static_cast<size_t>(std::max(0.0, from) * rec.rate);
-    const size_t b = std::min(rec.mix.size(), static_cast<size_t>(std::max(0.0, to) * rec.rate));
-    float peak = 0;
-    for (size_t i = a; i < b; ++i) peak = std::max(peak, std::fabs(rec.mix[i]));
-    return peak;
 }
 
 // The wall time range in which the game reached game time `t`. Game time never runs ahead of the
@@ -365,24 +277,33 @@ void CheckLevel(const std::string& bot, const Expected& expected) {
                STOP_LAG * 1000, m.score);
         cutShort.insert(v.name);
     }
-    // Nothing is heard between the sounds.
+    // Nothing but the music is heard between the sounds.
+    std::optional<double> musicAt;
+    for (const Voice& v : voices)
+        if (v.name == MUSIC && v.onset && !musicAt) musicAt = v.onset;
     std::vector<std::pair<double, double>> busy;
     for (const Voice& v : voices) {
-        if (v.cancelled) continue;
+        if (v.cancelled || v.name == MUSIC) continue;
         const double from = v.onset.value_or(v.from) - EARLY;
         double to = SoundBank::IsLoop(v.name) ? rec.seconds : v.onset.value_or(v.to + LATE) + SoundBank::Get(v.name)->length() + 0.05;
         if (v.stoppedAt) to = std::min(to, *v.stoppedAt + STOP_LAG);
         busy.push_back({from, to});
     }
     std::sort(busy.begin(), busy.end());
+    // The music plays until the game closes, which cuts it somewhere after the trace's last line: the
+    // last stretch ends there.
+    double recordingEnd = rec.seconds - 0.05;
+    if (musicAt && !rec.run.trace.empty())
+        recordingEnd = std::min(recordingEnd, rec.run.trace.back().value("wall", 0.0) - rec.openWall - EARLY);
     double quietFrom = 0;
     int gaps = 0;
     for (size_t i = 0; i <= busy.size(); ++i) {
-        const double quietTo = i < busy.size() ? busy[i].first : rec.seconds - 0.05;
+        const double quietTo = i < busy.size() ? busy[i].first : recordingEnd;
         if (quietTo - quietFrom > 0.15) {
             ++gaps;
-            const float peak = PeakIn(rec, quietFrom, quietTo);
-            EXPECT_LT(peak, SILENT_PEAK) << "not silent from " << quietFrom << " to " << quietTo;
+            const float peak = musicAt ? PeakBeside(rec, *SoundBank::Get(MUSIC), *musicAt, quietFrom, quietTo)
+                                       : PeakIn(rec, quietFrom, quietTo);
+            EXPECT_LT(peak, SILENT_PEAK) << "not silent but for the music from " << quietFrom << " to " << quietTo;
             Report(bot, "silent from %6.3f to %6.3f (peak %.5f)", quietFrom, quietTo, peak);
         }
         if (i < busy.size()) quietFrom = std::max(quietFrom, busy[i].second);
@@ -397,11 +318,13 @@ void CheckLevel(const std::string& bot, const Expected& expected) {
 }
 
 TEST(LevelSoundRecording, StrappedLevelIsHeardAsTraced) {
-    CheckLevel("strap", {{"Click", "CarStart", "BuckleUp", "CarGo", "Success"}, {"CarIdle"}, {"CarStart", "CarGo"}});
+    // The bot lets the ropes settle before it presses start: the idle loop is due by then (the idle
+    // run below checks the one cancelled before it is due).
+    CheckLevel("strap", {{"Music", "Click", "CarStart", "CarIdle", "BuckleUp", "CarGo", "Success"}, {}, {"CarIdle", "CarGo"}});
 }
 
 TEST(LevelSoundRecording, UnstrappedLevelIsHeardAsTraced) {
-    CheckLevel("idle", {{"Click", "CarStart", "CarGo", "Break", "Fail"}, {"CarIdle"}, {"CarStart", "CarGo"}});
+    CheckLevel("idle", {{"Music", "Click", "CarStart", "CarGo", "Break", "Fail"}, {"CarIdle"}, {"CarStart", "CarGo"}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Records the game's sounds through OpenAL Soft's wave driver and checks what was heard.
 // OpenAL reads its driver settings once per process, so the recording runs in a child process:
-// this same test program, started with the wave driver configured and only the child test selected.
+// this same test program, started with the wave driver configured and only its helper selected
+// (HelperProcess tests run only when named, see tests/support/TestMain.cpp).
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
@@ -40,9 +41,9 @@ struct Played {
 };
 
 // The child: plays each sound through the sound table in real time and writes when it did.
-TEST(SoundRecordingChild, PlayEachSoundInTurn) {
+TEST(HelperProcess, SoundRecordingPlaysEachSoundInTurn) {
     const char* timelinePath = std::getenv(TIMELINE_ENV);
-    if (!timelinePath) GTEST_SKIP() << "started by SoundRecording.EverySoundIsHeardWhereItPlays";
+    ASSERT_TRUE(timelinePath) << "started by SoundRecording.EverySoundIsHeardWhereItPlays, which sets " << TIMELINE_ENV;
     using Clock = std::chrono::steady_clock;
     engine::Engine::Get().Reset();
     engine::Application::isHeadless = false;
@@ -101,7 +102,7 @@ int RunChild(const std::map<std::string, std::string>& env) {
     for (auto& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=SoundRecordingChild.*";
+    std::string filter = "--gtest_filter=HelperProcess.SoundRecordingPlaysEachSoundInTurn";
     char* argv[] = {self.data(), filter.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
@@ -111,7 +112,6 @@ int RunChild(const std::map<std::string, std::string>& env) {
 }
 
 TEST(SoundRecording, EverySoundIsHeardWhereItPlays) {
-    if (std::getenv(TIMELINE_ENV)) GTEST_SKIP() << "this is the child";
     auto dir = std::filesystem::temp_directory_path() / ("haulstrap-sound-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string wavPath = (dir / "mix.wav").string();

@@ -14,10 +14,10 @@
 #include "engine/data/Template.h"
 
 void EngineTest::SetUp() {
-    engine::Engine::Get().Reset();
+    context.emplace();
     engine::Application::isHeadless = true;
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
-    savedAssetRoot = engine::Assets::Root();
+    defaultAssetRoot = engine::Assets::Root();
     auto base = std::filesystem::temp_directory_path() / "haulstrap-tests";
     std::filesystem::create_directories(base);
     std::string pattern = (base / "XXXXXX").string();
@@ -27,11 +27,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
-    engine::Engine::Get().Reset();
-    engine::Trace::SetListener(nullptr);
-    engine::Template::PurgeCache();
-    engine::Assets::SetRoot(savedAssetRoot);
-    engine::ProjectSettings::Get().SetDefaults();
+    context.reset();
     std::error_code ec;
     std::filesystem::remove_all(tempDir, ec);
 }
@@ -61,7 +57,7 @@ void EngineTest::UseAssets(const std::map<std::string, std::string>& files) {
 }
 
 void EngineTest::UseRealAssets() {
-    engine::Assets::SetRoot(savedAssetRoot);
+    engine::Assets::SetRoot(defaultAssetRoot);
     engine::Template::PurgeCache();
     engine::ProjectSettings::Get().Load(engine::Assets::Path("project.json"));
     engine::SceneLoader::Install();

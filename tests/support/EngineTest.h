@@ -1,14 +1,17 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
+#include "engine/loop/EngineContext.h"
 
-// Base fixture for tests on the headless engine: a clean engine before and after each test, a
-// private temporary folder, and helpers to run frames and to lay out a small asset tree.
+// Base fixture for tests on the headless engine: a clean engine before and after each test (one
+// EngineContext per test), a private temporary folder, and helpers to run frames and to lay out a
+// small asset tree.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -30,5 +33,6 @@ protected:
     std::filesystem::path tempDir;
 
 private:
-    std::string savedAssetRoot;
+    std::optional<engine::EngineContext> context;
+    std::string defaultAssetRoot;
 };

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "XvfbDisplay.h"
+#include "WindowTest.h"
 #include "engine/app/Screen.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
@@ -56,6 +56,11 @@ const nlohmann::json* FindByName(const nlohmann::json& objects, const std::strin
         if (o.value("name", "") == name) return &o;
         if (o.contains("children"))
             if (auto* found = FindByName(o["children"], name)) return found;
+        // a template instance's added parts
+        if (o.contains("overrides"))
+            for (auto& [part, change] : o["overrides"].items())
+                if (change.contains("children"))
+                    if (auto* found = FindByName(change["children"], name)) return found;
     }
     return nullptr;
 }
@@ -86,7 +91,7 @@ bool WaitForState(const std::string& traceFile, int level, const std::string& st
     return false;
 }
 
-class LevelOnePlayTest : public EngineTest {
+class LevelOnePlayTest : public WindowTest {
 protected:
     // Where the first strap's clip and the buckle of level 1's solution appear in the window: the
     // camera sits at the vehicle (at the origin) plus the follow offset of the main scene.
@@ -163,7 +168,6 @@ protected:
 };
 
 TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
-    if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
     if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     UseRealAssets();
     ScreenPointsFromSceneData();
@@ -177,10 +181,6 @@ TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
         EXPECT_LT(p.y, 940);
     }
 
-    XvfbDisplay xvfb;
-    std::string error;
-    ASSERT_TRUE(xvfb.Start(error)) << error;
-
     const std::string data = (tempDir / "data").string();
     const std::string trace = (tempDir / "t.jsonl").string();
     const std::string shot = (tempDir / "level1-win.png").string();
@@ -192,7 +192,7 @@ TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
 
     ASSERT_TRUE(WaitForState(trace, 1, "Ready", 30)) << "level 1 did not become ready";
     window = Capture("xdotool search --sync --onlyvisible --name Haulstrap | head -n 1");
-    ASSERT_FALSE(window.empty()) << "no game window on " << xvfb.display();
+    ASSERT_FALSE(window.empty()) << "no game window on " << XvfbDisplay::Shared()->display();
     Pause(300);
 
     // Press on the clip, drag it across the cargo in small steps, let go over the buckle.
@@ -219,7 +219,10 @@ TEST_F(LevelOnePlayTest, DraggingTheClipOntoTheBuckleWithTheMouseWinsLevelOne) {
     GameRun run = game.get();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(run.IndexOf("sound", "name", "BuckleUp"), 0) << "the clip snapped into the buckle";
-    EXPECT_EQ(run.IndexOf("level_state", "state", "Lost"), -1);
+    std::string ropes;  // where the strap lay when the drive began, to tell a lost run from a won one
+    for (auto& e : run.Events("rope")) ropes += e.dump() + "\n";
+    EXPECT_EQ(run.IndexOf("level_state", "state", "Lost"), -1) << ropes;
+    if (const char* keep = std::getenv("HAUL_KEEP_ROPES")) std::ofstream(keep, std::ios::app) << ropes;
     EXPECT_TRUE(run.Events("log", "level", "error").empty()) << run.output;
     ASSERT_TRUE(std::filesystem::exists(shot)) << run.output;
     EXPECT_GT(std::filesystem::file_size(shot), 10000u);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "XvfbDisplay.h"
-#include "engine/app/Engine.h"
+#include "WindowTest.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Screen.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/Input.h"
@@ -22,7 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -105,34 +105,18 @@ bool RayHitsBox(const Ray& r, glm::vec3 mn, glm::vec3 mx) {
 
 }  // namespace
 
-class RenderWindowTest : public EngineTest {
+class RenderWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!XvfbDisplay::Available()) return;
-        xvfb = new XvfbDisplay();
-        std::string error;
-        if (!xvfb->Start(error)) {
-            startError = error;
-            delete xvfb;
-            xvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete xvfb;
-        xvfb = nullptr;
-    }
-
     void SetUp() override {
-        if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(xvfb, nullptr) << startError;
-        EngineTest::SetUp();
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(window.Open(error)) << error;
         Engine::Get().AddSystem(&window);
         BuildScene();
     }
     void TearDown() override {
-        if (!xvfb) return;
+        if (!HasDisplay()) return;
         Engine::Get().RemoveSystem(&window);
         EngineTest::TearDown();
         window.Close();
@@ -239,8 +223,6 @@ protected:
 
     glm::vec2 ScreenOf(glm::vec3 world) { return glm::vec2(camera->WorldToScreenPoint(world)); }
 
-    static inline XvfbDisplay* xvfb = nullptr;
-    static inline std::string startError;
     WindowSystem window{WindowOptions{.hidden = false}};
     Camera* camera = nullptr;
     Light* light = nullptr;

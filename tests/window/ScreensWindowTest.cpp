@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "XvfbDisplay.h"
+#include "GameWindowTest.h"
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Random.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/render/Texture.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/WindowSystem.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
@@ -32,74 +32,14 @@
 
 namespace {
 
-XvfbDisplay* gXvfb = nullptr;
-std::string gXvfbError;
-
 struct Rgb {
     float r, g, b;
 };
 
 }  // namespace
 
-class ScreensWindowTest : public EngineTest {
+class ScreensWindowTest : public GameWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!XvfbDisplay::Available()) return;
-        gXvfb = new XvfbDisplay();
-        if (!gXvfb->Start(gXvfbError)) {
-            delete gXvfb;
-            gXvfb = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete gXvfb;
-        gXvfb = nullptr;
-    }
-
-    void SetUp() override {
-        if (!XvfbDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(gXvfb, nullptr) << gXvfbError;
-        EngineTest::SetUp();
-        engine::Application::isHeadless = false;
-        UseRealAssets();
-        engine::PreferenceStore::Get().Open((tempDir / "data").string());
-        engine::Random::Seed(7);
-        std::string error;
-        ASSERT_TRUE(window.Open(error)) << error;
-        engine::Engine::Get().AddSystem(&window);
-    }
-    void TearDown() override {
-        if (!gXvfb) return;
-        GameOptions::levelOverride.reset();
-        engine::Engine::Get().RemoveSystem(&window);
-        EngineTest::TearDown();
-        window.Close();
-    }
-
-    // Runs frames until `done` holds; false after `limit` seconds of game time.
-    bool RunUntil(const std::function<bool()>& done, double limit) {
-        double end = engine::Time::timeAsDouble + limit;
-        while (!done()) {
-            if (engine::Time::timeAsDouble > end) return false;
-            Frames(1);
-        }
-        return true;
-    }
-
-    std::shared_ptr<engine::Texture> Shot(const std::string& name) {
-        std::string path = (tempDir / (name + ".png")).string();
-        EXPECT_TRUE(window.SaveScreenshot(path));
-        if (const char* dir = std::getenv("HAULSTRAP_SCREENSHOTS")) {
-            std::filesystem::create_directories(dir);
-            std::filesystem::copy_file(path, std::filesystem::path(dir) / (name + ".png"),
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-        std::string error;
-        auto image = engine::Texture::LoadFile(path, &error);
-        EXPECT_TRUE(image) << error;
-        return image;
-    }
-
     // Colour of the picture a little inside the left end of a screen object (clear of its label).
     static Rgb LeftEnd(const engine::Texture& shot, engine::GameObject& object) {
         engine::UIRect r = object.GetComponent<engine::Image>()->ScreenRect();
@@ -108,17 +48,8 @@ protected:
     }
     // Share of light, nearly white pixels in a rectangle.
     static float WhiteShare(const engine::Texture& shot, engine::UIRect r) {
-        int white = 0, all = 0;
-        for (int y = int(r.min.y); y < int(r.max.y); y += 2)
-            for (int x = int(r.min.x); x < int(r.max.x); x += 2) {
-                glm::vec4 c = shot.GetPixel(x, y);
-                ++all;
-                if (c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) ++white;
-            }
-        return all ? float(white) / float(all) : 0;
+        return Share(shot, r, [](glm::vec4 c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; });
     }
-
-    engine::WindowSystem window;
 };
 
 TEST_F(ScreensWindowTest, LobbyCountdownFailAndWinScreens) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace {
@@ -27,7 +29,31 @@ std::string FindOnPath(const std::string& program) {
     }
     return "";
 }
+
+XvfbDisplay* _shared = nullptr;
+std::string _sharedError;
+
+class SharedServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!XvfbDisplay::Available()) return;
+        _shared = new XvfbDisplay();
+        if (!_shared->Start(_sharedError)) {
+            delete _shared;
+            _shared = nullptr;
+        }
+    }
+    void TearDown() override {
+        delete _shared;
+        _shared = nullptr;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const _sharedServer = ::testing::AddGlobalTestEnvironment(new SharedServer);
 }  // namespace
+
+XvfbDisplay* XvfbDisplay::Shared() { return _shared; }
+const std::string& XvfbDisplay::SharedError() { return _sharedError; }
 
 bool XvfbDisplay::Available() { return !FindOnPath("Xvfb").empty(); }
 

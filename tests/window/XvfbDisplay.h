@@ -13,6 +13,10 @@ public:
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     static bool Available();
+    // The one server of a window test program, started before its first test and stopped after its
+    // last (see WindowTest); nullptr when Xvfb is missing or did not start (SharedError says why).
+    static XvfbDisplay* Shared();
+    static const std::string& SharedError();
     // False with a reason when the server did not come up.
     bool Start(std::string& error, const std::string& screen = "1280x1024x24");
     void Stop();

@@ -1,6 +1,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -268,3 +269,49 @@ TEST_F(AudioDeviceTest, SettingsReachTheOpenALSourceAndMuteSilencesIt) {
 }
 
 }  // namespace
+
+// ---- Synthesised clips: rendered when needed, once ---------------------------------------------------
+
+namespace {
+std::shared_ptr<const AudioClip> Rendered(std::atomic<int>& renders, float seconds) {
+    return AudioClip::CreateRendered("synth", [&renders, seconds] {
+        ++renders;
+        return std::vector<float>(static_cast<size_t>(seconds * 44100), 0.25f);
+    }, 44100);
+}
+}  // namespace
+
+TEST_F(AudioSourceTest, HeadlessRunsNeverRenderASynthesisedClipNobodyListensTo) {
+    std::atomic<int> renders = 0;
+    AudioSource* source = MakeSource(Rendered(renders, 0.5f));
+    source->Play();
+    RunSeconds(1.0);
+    EXPECT_EQ(renders, 0);
+    EXPECT_TRUE(source->isPlaying()) << "with no known length it plays until stopped";
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    // Asking for the samples renders them, once; from then on the clip ends by itself.
+    EXPECT_FLOAT_EQ(source->clip()->length(), 0.5f);
+    EXPECT_EQ(source->clip()->Data().size(), 22050u);
+    EXPECT_EQ(renders, 1);
+    source->Play();
+    RunSeconds(0.6);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, WithSoundTheClipIsRenderedAheadOnAWorkerAndPlaysFromItsSamples) {
+    engine::Application::isHeadless = false;
+    std::atomic<int> renders = 0;
+    AudioSource* source = MakeSource(Rendered(renders, 0.3f));
+    // Nobody asks for the samples: the worker renders them anyway.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!source->clip()->HasSamples() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(source->clip()->HasSamples());
+    EXPECT_EQ(source->clip()->samples(), static_cast<int>(0.3f * 44100));
+    source->Play();
+    if (source->HasDevice()) {
+        EXPECT_NE(source->clip()->Buffer(), 0u);
+    }
+    EXPECT_EQ(renders, 1);
+}

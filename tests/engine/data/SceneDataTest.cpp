@@ -1,4 +1,5 @@
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -125,6 +126,96 @@ TEST_F(SceneDataTest, BadFilesAreRefusedWithFileObjectAndFieldNamed) {
     }
 }
 
+// Children nested `depth` deep below one root.
+std::string NestedScene(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(SceneDataTest, AbsurdFilesAreRefusedWithFileObjectAndFieldNamed) {
+    UseAssets({{"project.json", kProject},
+               {"templates/self.json", R"({"name": "Self", "children": [{"name": "Again", "template": "self"}]})"},
+               {"templates/ping.json", R"({"name": "Ping", "children": [{"template": "pong"}]})"},
+               {"templates/pong.json", R"({"name": "Pong", "children": [{"template": "ping"}]})"},
+               {"templates/ten.json", R"({"name": "Ten", "children": [{"template": "leaf"}, {"template": "leaf"},
+                   {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"},
+                   {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"}, {"template": "leaf"}]})"},
+               {"templates/leaf.json", R"({"name": "Leaf"})"}});
+    // A template of 10 ten-fold templates, 5 levels up: 10^5 objects from a few lines.
+    std::string fanOut = R"({"name": "F0", "children": [)";
+    for (int i = 0; i < 10; ++i) fanOut += std::string(i ? "," : "") + R"({"template": "ten"})";
+    fanOut += "]}";
+    std::map<std::string, std::string> more;
+    for (int level = 1; level <= 5; ++level) {
+        std::string t = R"({"name": "F)" + std::to_string(level) + R"(", "children": [)";
+        for (int i = 0; i < 10; ++i) t += std::string(i ? "," : "") + R"({"template": "f)" + std::to_string(level - 1) + R"("})";
+        more["templates/f" + std::to_string(level) + ".json"] = t + "]}";
+    }
+    more["templates/f0.json"] = fanOut;
+    more["project.json"] = kProject;
+    std::string deep = NestedScene(10000), deeper = NestedScene(6000);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"nesting 10,000 deep", deep, "nested more than 100 deep"},
+        {"nesting 6,000 deep", deeper, "nested more than 100 deep"},
+        {"a template that includes itself", R"({"objects": [{"name": "A", "template": "self"}]})",
+         "test.json: object 'A': template 'self': object 'Self/Again': field 'template': template 'self' includes itself (self -> self)"},
+        {"two templates that include each other", R"({"objects": [{"name": "A", "template": "ping"}]})",
+         "includes itself (ping -> pong -> ping)"},
+        {"a position beyond any world", R"({"objects": [{"name": "A", "position": [0, 1e9, 0]}]})",
+         "test.json: object 'A': field 'position'"},
+        {"a position beyond a float", R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})",
+         "test.json: object 'A': field 'position'"},
+        {"an absurd scale", R"({"objects": [{"name": "A", "scale": [1, 1e30, 1]}]})", "test.json: object 'A': field 'scale'"},
+        {"an absurd rotation", R"({"objects": [{"name": "A", "rotation": [1e38, 0, 0]}]})", "test.json: object 'A': field 'rotation'"},
+        {"an absurd number field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
+         "test.json: object 'A': component 'Probe', field 'speed'"},
+        {"a vector field beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "offset": [0, -3.5e38, 0]}]}]})",
+         "test.json: object 'A': component 'Probe', field 'offset'"},
+        {"a whole number that wraps", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+         "test.json: object 'A': component 'Probe', field 'count': number out of range"},
+        {"a layer that wraps", R"({"objects": [{"name": "A", "layer": 18446744073709551615}]})", "test.json: object 'A': field 'layer'"},
+        {"a layer nested 100,000 deep", R"({"objects": [{"name": "A", "layer": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+         "test.json: object 'A': field 'layer': unknown layer (an array)"},
+    };
+    for (auto& c : cases) {
+        engine::LogCapture log;
+        std::string error;
+        EXPECT_EQ(Build(c.text, error), nullptr) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error.substr(0, 300);
+        EXPECT_TRUE(scene->Objects().empty()) << c.what << ": a refused file leaves nothing behind";
+    }
+
+    UseAssets(more);
+    std::string error;
+    EXPECT_EQ(Build(R"({"objects": [{"name": "A", "template": "f5"}]})", error), nullptr);
+    EXPECT_NE(error.find("more than 100000 objects"), std::string::npos) << error.substr(0, 300);
+    EXPECT_TRUE(scene->Objects().empty());
+}
+
+TEST_F(SceneDataTest, ATemplateThatIncludesItselfIsRefusedWhenInstanced) {
+    UseAssets({{"project.json", kProject}, {"templates/self.json", R"({"name": "Self", "children": [{"template": "self"}]})"}});
+    scene = engine::SceneManager::Get().LoadNow(-2, engine::LoadSceneMode::Single);
+    engine::LogCapture log;
+    EXPECT_EQ(engine::Instantiate(engine::Template::Load("self"), {0, 0, 0}), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "includes itself"));
+    EXPECT_TRUE(scene->Objects().empty());
+}
+
+TEST_F(SceneDataTest, NestingAndNumbersWithinTheLimitsStillLoad) {
+    UseAssets({{"project.json", kProject}});
+    std::string error;
+    EXPECT_NE(Build(NestedScene(99), error), nullptr) << error.substr(0, 300);
+    EXPECT_NE(Build(R"({"objects": [{"name": "A", "position": [-99999, 0, 1e5], "scale": [1e4, 0.001, 0],
+                       "components": [{"type": "Probe", "speed": -1e6, "offset": [1e6, 0, 0]}]}]})", error), nullptr)
+        << error;
+}
+
 TEST_F(SceneDataTest, TemplatesAreInstancedWithTheirOwnReferences) {
     UseAssets({{"project.json", kProject},
                {"templates/link.json", R"({"name": "Link", "components": [{"type": "Probe", "target": {"ref": "tip"}}],
@@ -144,82 +235,78 @@ TEST_F(SceneDataTest, TemplatesAreInstancedWithTheirOwnReferences) {
     EXPECT_EQ(engine::Template::Load("missing"), nullptr);
 }
 
-class SceneLoadingTest : public EngineTest {
+}  // namespace
+
+// A vehicle-like template: a scene instance changes a part's placement and fields and adds children
+// that reference objects of the scene; every mistake in an override refuses the file whole.
+class TemplateOverrideTest : public SceneDataTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        SceneDataTest::SetUp();
         UseAssets({{"project.json", kProject},
-                   {"scenes/build.json", R"({"scenes": ["zero.json", "one.json", "two.json"]})"},
-                   {"scenes/zero.json", R"({"objects": [{"name": "Zero"}, {"name": "Keeper"}]})"},
-                   {"scenes/one.json", R"({"objects": [{"name": "One"}]})"},
-                   {"scenes/two.json", R"({"objects": [{"name": "Two", "components": [{"type": "Probe"}]}]})"}});
+                   {"templates/truck.json", R"({"objects": [{"name": "Truck", "components": [{"type": "Probe", "count": 1}],
+                        "children": [{"name": "Body", "position": [0, 1, 0], "components": [{"type": "Probe", "label": "red"}],
+                                      "children": [{"name": "Cab", "components": [{"type": "Probe", "speed": 2}]}]},
+                                     {"name": "Cargo"}]}]})"}});
     }
-    engine::SceneManager& sm = engine::SceneManager::Get();
+    std::string Instance(const std::string& overrides) {
+        return R"({"objects": [{"id": "pole", "name": "Pole"},
+                               {"name": "Car", "template": "truck", "position": [5, 0, 0], "overrides": )" + overrides + "}]}";
+    }
 };
 
-TEST_F(SceneLoadingTest, AdditiveLoadCompletesAtTheStartOfTheNextFrame) {
-    sm.LoadNow(0, engine::LoadSceneMode::Single);
-    sm.LoadScene(1, engine::LoadSceneMode::Additive);
-    EXPECT_FALSE(sm.IsSceneLoaded(1));
-    Frames(1);
-    EXPECT_TRUE(sm.IsSceneLoaded(1));
-    EXPECT_EQ(sm.sceneCount(), 2);
-    EXPECT_EQ(sm.GetSceneAt(0)->buildIndex(), 0);
-    EXPECT_EQ(sm.GetSceneAt(1)->buildIndex(), 1);
-    EXPECT_NE(engine::GameObject::Find("Zero"), nullptr);
-    EXPECT_NE(engine::GameObject::Find("One"), nullptr);
+TEST_F(TemplateOverrideTest, PartsTakeTheirOverridesAndAddedChildren) {
+    std::string error;
+    ASSERT_NE(Build(Instance(R"({
+        "": {"components": {"Probe": {"count": 7}}},
+        "Body": {"position": [0, 2, 0], "components": {"Probe": {"label": "blue"}}},
+        "Body/Cab": {"components": {"Probe": {"target": {"ref": "pole"}}}},
+        "Cargo": {"children": [{"name": "Crate", "components": [{"type": "Probe", "count": 3}]}]}})"),
+                    error),
+              nullptr)
+        << error;
+    auto* pole = engine::GameObject::Find("Pole");
+    auto* car = engine::GameObject::Find("Car");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->GetComponent<Probe>()->count, 7);
+    EXPECT_FLOAT_EQ(car->transform().position().x, 5);
+    engine::Transform* body = car->transform().GetChild(0);
+    EXPECT_FLOAT_EQ(body->localPosition().y, 2);
+    EXPECT_EQ(body->gameObject().GetComponent<Probe>()->label, "blue");
+    auto* cab = body->GetChild(0)->gameObject().GetComponent<Probe>();
+    EXPECT_FLOAT_EQ(cab->speed, 2) << "fields an override does not name keep the template's value";
+    EXPECT_EQ(cab->target.Get(), pole) << "an override's reference reaches the scene's objects";
+    engine::Transform* cargo = car->transform().GetChild(1);
+    ASSERT_EQ(cargo->childCount(), 1);
+    EXPECT_EQ(cargo->GetChild(0)->gameObject().GetComponent<Probe>()->count, 3);
 }
 
-TEST_F(SceneLoadingTest, HeldBackgroundLoadStopsAtNinetyPercentUntilActivationThenReplacesAllButKeepAlive) {
-    sm.LoadNow(0, engine::LoadSceneMode::Single);
-    sm.DontDestroyOnLoad(engine::GameObject::Find("Keeper"));
-    sm.LoadScene(1, engine::LoadSceneMode::Additive);
-    Frames(1);
-    auto op = sm.LoadSceneAsync(2, engine::LoadSceneMode::Single);
-    op->allowSceneActivation = false;
-    // The file is read on a background thread: give it real time.
-    for (int i = 0; i < 5000 && op->progress() < 0.9f; ++i) {
-        Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+TEST_F(TemplateOverrideTest, BadOverridesAreRefusedWithTheirPartNamed) {
+    struct Case {
+        const char* what;
+        std::string overrides;
+        const char* message;
+    } cases[] = {
+        {"missing part", R"({"Body/Roof": {"position": [0, 0, 0]}})", "object 'Car': override 'Body/Roof': the template has no part 'Roof'"},
+        {"unknown key", R"({"Body": {"postion": [0, 0, 0]}})", "object 'Car': override 'Body': unknown key 'postion'"},
+        {"missing component", R"({"Cargo": {"components": {"Probe": {"count": 1}}}})",
+         "object 'Car/Cargo': component 'Probe': the part has none to override"},
+        {"unknown field", R"({"Body": {"components": {"Probe": {"colour": "red"}}}})",
+         "object 'Car/Body': component 'Probe': unknown field 'colour'"},
+        {"wrong type", R"({"Body/Cab": {"components": {"Probe": {"speed": "fast"}}}})",
+         "object 'Car/Body/Cab': component 'Probe', field 'speed'"},
+        {"dangling reference", R"({"Body": {"components": {"Probe": {"target": {"ref": "ghost"}}}}})", "no object with id 'ghost'"},
+        {"bad child", R"({"Cargo": {"children": [{"name": "Crate", "components": [{"type": "Nope"}]}]}})",
+         "object 'Car/Cargo/Crate': unknown component 'Nope'"},
+        {"not an object", R"(["Body"])", "object 'Car': 'overrides' must map part paths to changes"},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(Build(Instance(c.overrides), error), nullptr) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(scene->Objects().empty()) << c.what << ": a refused file leaves nothing behind";
     }
-    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
-    Frames(5);
-    EXPECT_FALSE(op->isDone());
-    EXPECT_FALSE(sm.IsSceneLoaded(2));
-    op->allowSceneActivation = true;
-    Frames(1);
-    EXPECT_TRUE(op->isDone());
-    EXPECT_TRUE(sm.IsSceneLoaded(2));
-    EXPECT_EQ(sm.sceneCount(), 1);
-    EXPECT_EQ(engine::GameObject::Find("Zero"), nullptr);
-    EXPECT_EQ(engine::GameObject::Find("One"), nullptr);
-    EXPECT_NE(engine::GameObject::Find("Keeper"), nullptr) << "kept alive across the load";
-    EXPECT_NE(engine::GameObject::Find("Two"), nullptr);
+    std::string error;
+    EXPECT_EQ(Build(R"({"objects": [{"name": "A", "overrides": {}}]})", error), nullptr);
+    EXPECT_NE(error.find("'overrides' belongs to a template instance"), std::string::npos) << error;
 }
-
-TEST_F(SceneLoadingTest, UnloadIsAsynchronousAndDestroysTheScenesObjectsNextFrame) {
-    sm.LoadNow(0, engine::LoadSceneMode::Single);
-    sm.LoadNow(2, engine::LoadSceneMode::Additive);
-    engine::Ref<Probe> probe(engine::FindObjectOfType<Probe>());
-    ASSERT_TRUE(probe != nullptr);
-    auto op = sm.UnloadSceneAsync(sm.GetSceneAt(1));
-    EXPECT_TRUE(probe != nullptr);
-    Frames(1);
-    EXPECT_TRUE(op->isDone());
-    EXPECT_TRUE(probe == nullptr);
-    EXPECT_FALSE(sm.IsSceneLoaded(2));
-    EXPECT_EQ(sm.sceneCount(), 1);
-}
-
-TEST_F(SceneLoadingTest, ABrokenSceneIsRefusedAndTheGameGoesOn) {
-    WriteFile("assets/scenes/one.json", R"({"objects": [{"name": "One", "components": [{"type": "Probe", "count": 1.5}]}]})");
-    sm.LoadNow(0, engine::LoadSceneMode::Single);
-    engine::LogCapture log;
-    sm.LoadScene(1, engine::LoadSceneMode::Additive);
-    Frames(2);
-    EXPECT_FALSE(sm.IsSceneLoaded(1));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "one.json: object 'One': component 'Probe', field 'count'"));
-    EXPECT_NE(engine::GameObject::Find("Zero"), nullptr);
-}
-
-}  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/loop/EngineContext.h"
 
 using namespace engine;
 
@@ -40,8 +41,12 @@ struct Case {
 
 class InputFolding : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override { Input::Reset(); }
-    void TearDown() override { Input::Reset(); }
+    EngineContext context;
+};
+
+class InputInjection : public ::testing::Test {
+protected:
+    EngineContext context;
 };
 
 TEST_P(InputFolding, PrimaryPointerStatePerFrame) {
@@ -85,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
               {{Mouse(A::UP, 2, 2), Mouse(A::UP, 2, 2)}, false, false, true, {2, 2}}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(InputInjection, InjectedActionsWaitForTheNextSamplingAndActLikeAMouse) {
-    Input::Reset();
+TEST_F(InputInjection, InjectedActionsWaitForTheNextSamplingAndActLikeAMouse) {
     Input::InjectPointer(PointerAction::DOWN, 270, 600);
     EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "applied only when the frame samples input";
     EXPECT_FALSE(Input::pointerKnown());
@@ -102,17 +106,14 @@ TEST(InputInjection, InjectedActionsWaitForTheNextSamplingAndActLikeAMouse) {
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::GetMouseButton(0));
-    Input::Reset();
 }
 
-TEST(InputInjection, OutOfRangeButtonsReadFalse) {
-    Input::Reset();
+TEST_F(InputInjection, OutOfRangeButtonsReadFalse) {
     Input::QueueEvent(Mouse(PointerAction::DOWN, 1, 1, 7));
     Input::BeginFrame();
     EXPECT_FALSE(Input::GetMouseButton(7));
     EXPECT_FALSE(Input::GetMouseButton(-1));
     EXPECT_FALSE(Input::GetMouseButton(0));
-    Input::Reset();
 }
 
 }  // namespace

@@ -9,12 +9,10 @@
 #include "engine/app/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/render/Camera.h"
-#include "engine/render/HeadlessSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/SceneManager.h"
@@ -75,18 +73,6 @@ TEST(Meshes, SceneNamesRoundTrip) {
 
 class RenderDataTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Screen::width = 540;
-        Screen::height = 960;
-        Material::PurgeCache();
-        Texture::PurgeCache();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Material::PurgeCache();
-        Texture::PurgeCache();
-    }
     Camera* MakeCamera(glm::vec3 pos, glm::vec3 euler) {
         GameObject* go = GameObject::Create("Main Camera");
         go->tag = "MainCamera";
@@ -231,21 +217,6 @@ TEST_F(RenderDataTest, FireworksBurstAndBurnOut) {
     Frames(120, 1.0f / 60);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->isPlaying());
-}
-
-TEST_F(RenderDataTest, HeadlessScreenshotRequestsFailCleanly) {
-    HeadlessSystem headless;
-    Engine::Get().AddSystem(&headless);
-    int result = -1;
-    {
-        LogCapture log;
-        ScreenCapture::CaptureScreenshot((tempDir / "shot.png").string(), [&](bool ok) { result = ok; });
-        Frames(1);
-        EXPECT_TRUE(log.Contains(LogLevel::Warning, "shot.png"));
-    }
-    Engine::Get().RemoveSystem(&headless);
-    EXPECT_EQ(result, 0);
-    EXPECT_FALSE(std::filesystem::exists(tempDir / "shot.png"));
 }
 
 }  // namespace

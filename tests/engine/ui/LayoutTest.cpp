@@ -114,4 +114,30 @@ TEST_F(LayoutTest, TextWrapsInsideItsRectangleAndHonoursAlignment) {
     EXPECT_LT(upperLeft.front().min.y, r.min.y + 20);
 }
 
+TEST_F(LayoutTest, ShrinkToFitMakesTheLongestLineFitAndNeverGrows) {
+    GameObject* go = Child("Caption", canvas, {0.5f, 0.5f}, {400, 100});
+    auto* text = go->AddComponent<Text>();
+    const UIRect r = go->GetComponent<RectTransform>()->ScreenRect();  // 200 pixels wide at 540x960
+    text->text = "Level 2147483647";
+    text->wrap = false;
+    EXPECT_FLOAT_EQ(text->FittedPixelSize(r, 40), 40) << "off unless asked for";
+    text->shrinkToFit = true;
+    const float fitted = text->FittedPixelSize(r, 40);
+    EXPECT_LT(fitted, 40);
+    std::vector<float> widths;
+    text->BreakLines(fitted, 0, &widths);
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_NEAR(widths[0], r.size().x, 1.0f) << "as large as fits";
+    auto glyphs = text->Layout(r, 40);
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_GE(glyphs.front().min.x, r.min.x - 2);  // glyph images carry a pixel or so of edge
+    EXPECT_LE(glyphs.back().max.x, r.max.x + 2);
+
+    text->text = "Level 1";
+    EXPECT_FLOAT_EQ(text->FittedPixelSize(r, 20), 20) << "a short text keeps its size";
+    text->text = "Level 1000\nLevel 7";
+    text->BreakLines(text->FittedPixelSize(r, 40), 0, &widths);
+    EXPECT_LE(std::max(widths[0], widths[1]), r.size().x + 0.5f) << "the longest line decides";
+}
+
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // Small helpers shared by the UI tests: a headless engine with a canvas to put controls on.
-#include "engine/app/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/app/Screen.h"
 #include "engine/input/Input.h"
-#include "engine/render/HeadlessSystem.h"
+#include "engine/platform/HeadlessSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -15,10 +15,6 @@ class UiTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Screen::width = 540;
-        engine::Screen::height = 960;
-        engine::Input::Reset();
-        engine::UI::Reset();
         engine::Engine::Get().AddSystem(&headless);
         canvas = engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -26,10 +22,6 @@ protected:
     void TearDown() override {
         engine::Engine::Get().RemoveSystem(&headless);
         EngineTest::TearDown();
-        engine::Input::Reset();
-        engine::UI::Reset();
-        engine::Screen::width = 540;
-        engine::Screen::height = 960;
     }
 
     // A child with a RectTransform pinned at `anchor` (reference pixels, y down).

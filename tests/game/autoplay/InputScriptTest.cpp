@@ -38,6 +38,8 @@ TEST(InputScriptTest, ABadLineIsNamedWithItsNumberAndReason) {
         {R"({"t":1,"press":"x","drag":"y","to":"z"})", "exactly one of"},
         {R"({"t":1,"pointer":"click","x":1,"y":1})", "down, move or up"},
         {R"({"t":1,"pointer":"down","x":1})", "needs \"x\" and \"y\""},
+        {R"({"t":1,"pointer":"move","x":21e80,"y":600})", "needs \"x\" and \"y\" in pixels (-100000 to 100000)"},
+        {R"({"t":1,"pointer":"up","x":0,"y":-1e39})", "in pixels (-100000 to 100000)"},
         {R"({"t":1,"drag":"a"})", "needs \"to\""},
         {R"({"t":1,"drag":"a","to":"b","over":-2})", "\"over\""},
         {R"({"t":1,"press":"x","speed":3})", "unknown key \"speed\""},

@@ -2,6 +2,7 @@
 
 #include "support/EngineTest.h"
 #include "support/GameProcess.h"
+#include "game/core/SceneNumbers.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST_F(BootRunTest, HeadlessRunReachesTheSavedLevel) {
     auto first = RunGame({"--headless", "--seconds", "3", "--data-dir", DataDir()}, trace);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     int splash = first.IndexOf("scene_loaded", "scene", 0);
-    int main = first.IndexOf("scene_loaded", "scene", 42, splash + 1);
+    int main = first.IndexOf("scene_loaded", "scene", SceneNumbers::MAIN_SCENE, splash + 1);
     int level = first.IndexOf("scene_loaded", "scene", 1, main + 1);
     int ready = first.IndexOf("level_state", "state", "Ready", level + 1);
     ASSERT_GE(splash, 0);
@@ -30,7 +31,7 @@ TEST_F(BootRunTest, HeadlessRunReachesTheSavedLevel) {
     auto other = RunGame({"--headless", "--seconds", "3", "--data-dir", DataDir(), "--level", "78"}, trace);
     ASSERT_EQ(other.exitCode, 0) << other.output;
     int otherLevel = other.IndexOf("scene_loaded", "scene", 2);
-    ASSERT_GT(otherLevel, other.IndexOf("scene_loaded", "scene", 42));
+    ASSERT_GT(otherLevel, other.IndexOf("scene_loaded", "scene", SceneNumbers::MAIN_SCENE));
     int otherReady = other.IndexOf("level_state", "state", "Ready", otherLevel + 1);
     ASSERT_GE(otherReady, 0);
     EXPECT_EQ(other.trace[otherReady]["level"], 78);

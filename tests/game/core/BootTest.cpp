@@ -15,6 +15,7 @@
 #include "game/ads/AdManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/LoadingManager.h"
+#include "game/core/SceneNumbers.h"
 #include "game/core/SplashManager.h"
 
 namespace {
@@ -53,7 +54,7 @@ protected:
         sm.SetBuildList(std::vector<std::string>(43, "scene"));
         // The main scene's data is ready only once the test opens the gate.
         sm.SetPreparer([this](int buildIndex) -> std::shared_ptr<engine::PreparedScene> {
-            if (buildIndex == 42) {
+            if (buildIndex == SceneNumbers::MAIN_SCENE) {
                 prepareCalled = true;
                 while (!gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -105,16 +106,16 @@ TEST_F(BootTest, SplashHandsOverToTheMainSceneOnce) {
     // While the data is not ready, the splash stays and nothing is activated.
     RunSeconds(1.0);
     EXPECT_TRUE(sm.IsSceneLoaded(0));
-    EXPECT_FALSE(sm.IsSceneLoaded(42));
+    EXPECT_FALSE(sm.IsSceneLoaded(SceneNumbers::MAIN_SCENE));
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "tidy"), 0);
 
     gate = true;
     auto wallEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!sm.IsSceneLoaded(42) && std::chrono::steady_clock::now() < wallEnd) {
+    while (!sm.IsSceneLoaded(SceneNumbers::MAIN_SCENE) && std::chrono::steady_clock::now() < wallEnd) {
         Frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(sm.IsSceneLoaded(42));
+    ASSERT_TRUE(sm.IsSceneLoaded(SceneNumbers::MAIN_SCENE));
     EXPECT_FALSE(sm.IsSceneLoaded(0));
     EXPECT_NE(engine::GameObject::Find("MainMarker"), nullptr);
     EXPECT_EQ(engine::GameObject::Find("Splash"), nullptr);
@@ -123,7 +124,7 @@ TEST_F(BootTest, SplashHandsOverToTheMainSceneOnce) {
     EXPECT_EQ(LoadingManager::Instance(), loading);
 
     RunSeconds(5);
-    EXPECT_EQ(steps, (std::vector<std::string>{"scene_loaded:0", "scene_unloaded:0", "scene_loaded:42", "tidy", "banner"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"scene_loaded:0", "scene_unloaded:0", "scene_loaded:" + std::to_string(SceneNumbers::MAIN_SCENE), "tidy", "banner"}));
 }
 
 TEST_F(BootTest, SceneActionsAreStoredPerScene) {

@@ -99,7 +99,8 @@ protected:
 
         nlohmann::json build = nlohmann::json::object();
         build["scenes"] = nlohmann::json::array();
-        for (int i = 0; i <= 42; ++i) build["scenes"].push_back(i == 0 || i == 42 ? "empty.json" : "level.json");
+        for (int i = 0; i < SceneNumbers::SCENE_COUNT; ++i)
+            build["scenes"].push_back(i == SceneNumbers::SPLASH_SCENE || i == SceneNumbers::MAIN_SCENE ? "empty.json" : "level.json");
         UseAssets({
             {"project.json", R"({"tags": ["Car", "Stuff"]})"},
             {"scenes/build.json", build.dump()},
@@ -113,7 +114,6 @@ protected:
     }
     void TearDown() override {
         GameOptions::Reset();
-        engine::Application::ResetForTests();
         EngineTest::TearDown();
     }
 
@@ -123,7 +123,7 @@ protected:
             engine::PreferenceStore::Get().SetString(
                 "GameData", R"({"Money":0,"Level":)" + std::to_string(*setup.storedLevel) + "}");
         engine::PreferenceStore::Get().Save();
-        engine::SceneManager::Get().LoadNow(42, engine::LoadSceneMode::Single);
+        engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
         engine::GameObject::Create("Ads")->AddComponent<Corvane::Sdk::Services::Ads::AdManager>();
         gm = GameManager::Instance();
         Frames(1);  // the record is loaded before the main scene exists

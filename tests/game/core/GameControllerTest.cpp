@@ -29,10 +29,10 @@ TEST(GameControllerRules, LevelToScene) {
     const std::pair<int, int> table[] = {{1, 1},   {2, 2},   {40, 40}, {41, 41},  {42, 5},
                                          {77, 40}, {78, 2},  {79, 3},  {116, 40}, {117, 2}};
     for (auto [level, scene] : table) EXPECT_EQ(GameController::SceneOfLevel(level), scene) << "level " << level;
-    for (int level = 42; level < 400; ++level) {
+    for (int level = SceneNumbers::MAIN_SCENE; level < 400; ++level) {
         int scene = GameController::SceneOfLevel(level);
-        EXPECT_GE(scene, 2);
-        EXPECT_LE(scene, 40);
+        EXPECT_GE(scene, SceneNumbers::REPLAY_FIRST_SCENE);
+        EXPECT_LE(scene, SceneNumbers::LEVEL_SCENES - 1);
     }
 }
 
@@ -117,9 +117,9 @@ TEST_F(FlowTest, FullRoundArmDriveWinContinue) {
     trace.clear();
     controller->QuitGame();
     EXPECT_TRUE(ui->loadingScreen);
-    EXPECT_EQ(StoredLevel(), 5);
-    EXPECT_EQ(Events("save", "key", "GameData").size(), 1u);
     WaitReady();
+    EXPECT_EQ(StoredLevel(), 5) << "saved once the next level has loaded";
+    EXPECT_EQ(Events("save", "key", "GameData").size(), 1u);
     EXPECT_FALSE(engine::SceneManager::Get().IsSceneLoaded(4));
     EXPECT_TRUE(engine::SceneManager::Get().IsSceneLoaded(5));
     EXPECT_THAT(States(), ElementsAre("5:Loading", "5:Ready"));
@@ -198,6 +198,7 @@ TEST_F(FlowTest, WithoutTheLoadingSystemTheSceneLevelIsUsed) {
     EXPECT_TRUE(engine::SceneManager::Get().IsSceneLoaded(3));
     Win();
     controller->QuitGame();
+    WaitReady();
     EXPECT_EQ(StoredLevel(), 4);
 }
 
@@ -298,11 +299,55 @@ TEST_F(FlowTest, SkipGoesToTheNextLevelAndUnansweredRewardChangesNothing) {
     controller->SkipLevel();
     EXPECT_FALSE(dragging->dragOn);
     EXPECT_FALSE(ui->startButton);
-    EXPECT_EQ(StoredLevel(), 10);
     WaitReady();
+    EXPECT_EQ(StoredLevel(), 10);
     EXPECT_EQ(controller->currentLevel, 10);
     EXPECT_TRUE(engine::SceneManager::Get().IsSceneLoaded(10));
     EXPECT_FALSE(engine::SceneManager::Get().IsSceneLoaded(9));
+}
+
+class BrokenLevelTest : public FlowTest {
+protected:
+    // The fixture's build list with the given scenes replaced by a file that does not load.
+    void BreakScenes(const std::function<bool(int)>& broken) {
+        nlohmann::json build = nlohmann::json::object();
+        build["scenes"] = nlohmann::json::array();
+        for (int i = 0; i <= 42; ++i)
+            build["scenes"].push_back(i == 0 || i == 42 ? "empty.json" : broken(i) ? "broken.json" : "level.json");
+        UseAssets({{"scenes/build.json", build.dump()}, {"scenes/broken.json", R"({"objects": [{"name": "A",, }]})"}});
+    }
+};
+
+TEST_F(BrokenLevelTest, ALevelThatDoesNotLoadIsPassedOverAndNeverSaved) {
+    BreakScenes([](int scene) { return scene == 5; });
+    StartFlow({.storedLevel = 4});
+    Win();
+    engine::LogCapture log;
+    trace.clear();
+    controller->QuitGame();
+    WaitReady();
+    EXPECT_EQ(controller->currentLevel, 6);
+    EXPECT_TRUE(engine::SceneManager::Get().IsSceneLoaded(6));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Level 5 (scene 5) could not be loaded; going on to level 6"));
+    EXPECT_THAT(States(), ElementsAre("5:Loading", "6:Loading", "6:Ready"));
+    ASSERT_EQ(Events("save", "key", "GameData").size(), 1u) << "level 5 was never saved";
+    EXPECT_EQ(StoredLevel(), 6);
+}
+
+TEST_F(BrokenLevelTest, ARelaunchOnALevelThatNoLongerLoadsGoesOnWithoutHanging) {
+    BreakScenes([](int scene) { return scene == 7; });
+    StartFlow({.storedLevel = 7});
+    EXPECT_EQ(controller->currentLevel, 8);
+    EXPECT_EQ(StoredLevel(), 7) << "the record changes only when the player moves on";
+}
+
+TEST_F(BrokenLevelTest, WhenNoLevelLoadsTheGameQuitsInsteadOfLoadingForever) {
+    BreakScenes([](int) { return true; });
+    engine::LogCapture log;
+    engine::SceneManager::Get().LoadNow(42, engine::LoadSceneMode::Single);
+    engine::GameObject::Create("GameController")->AddComponent<GameController>()->EnableLoadingSystem = false;
+    ASSERT_TRUE(RunUntil([] { return engine::Application::IsQuitRequested(); }, 60));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nor any level before it; quitting"));
 }
 
 TEST_F(FlowTest, ButtonsCallTheOperationsByName) {
@@ -322,7 +367,8 @@ TEST_F(FlowTest, ButtonsCallTheOperationsByName) {
     EXPECT_TRUE(registry.Call(*controller, "ToggleMusic"));
     EXPECT_FALSE(controller->musicOn);
     EXPECT_FALSE(ui->musicIcon);
-    EXPECT_EQ(Events("sound", "action", "mute").size(), 1u);
+    EXPECT_EQ(Events("sound", "action", "mute").size(), 2u) << "the effects, then everything";
+    EXPECT_EQ(Events("sound", "action", "mute").back()["name"], "all");
     EXPECT_TRUE(registry.Call(*controller, "ToggleMusic"));
     EXPECT_TRUE(controller->musicOn);
     EXPECT_EQ(Events("sound", "action", "unmute").size(), 1u);

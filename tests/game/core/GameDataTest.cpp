@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 #include "game/core/Database.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
+#include "game/core/SceneNumbers.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ protected:
         engine::SceneManager::Get().SetBuilder(nullptr);
         engine::PreferenceStore::Get().Open((tempDir / "data").string());
         engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
-        engine::SceneManager::Get().LoadNow(42, engine::LoadSceneMode::Single);
+        engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
     }
     // Starts the game manager (its Start runs on the first frame).
     GameManager* StartManager() {
@@ -137,6 +140,35 @@ TEST_F(GameManagerTest, UnreadableRecordIsReplacedByANewOneWithAWarning) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not valid JSON"));
     EXPECT_EQ(StoredText(), NEW_RECORD);
     EXPECT_EQ(engine::PreferenceStore::Get().GetString("GameData.unreadable"), "{Level: 12") << "the old text is kept";
+}
+
+TEST_F(GameManagerTest, ARecordFileHoldingSomethingOddStillKeepsThePlayersRecord) {
+    struct Case {
+        const char* file;
+        int level;               // the level the manager starts on
+        const char* unreadable;  // what is kept under "GameData.unreadable" ("" when nothing)
+    };
+    for (const Case& c : {Case{R"({"GameData":5})", 1, "5"},
+                          Case{R"({"GameData":{"Level":6},"Volume":0.5})", 6, ""},
+                          Case{R"({"GameData":"{\"Level\":8}","Volume":0.5,"On":true})", 8, ""}}) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(tempDir / "data" / "prefs.json") << c.file;
+        engine::PreferenceStore::Get().Open((tempDir / "data").string());
+        EXPECT_EQ(Database::LoadData().value_or(GameData{}).Level, c.level);
+        EXPECT_EQ(engine::PreferenceStore::Get().GetString(Database::UNREADABLE_KEY), c.unreadable);
+    }
+}
+
+TEST_F(GameManagerTest, AFailedSaveIsTracedAsFailed) {
+    GameManager* gm = StartManager();
+    gm->Data.Level = 4;
+    engine::PreferenceStore::Get().FailNextWriteAfter(0);
+    Database::SaveData();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back()["event"], "save");
+    EXPECT_EQ(trace.back()["ok"], false);
+    Database::SaveData();
+    EXPECT_EQ(trace.back()["ok"], true);
 }
 
 TEST_F(GameManagerTest, PacingClockRunsEveryFrameAndInterstitialRequestRestartsIt) {

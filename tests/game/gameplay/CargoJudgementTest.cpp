@@ -39,7 +39,7 @@ TEST_F(CargoJudgementTest, CargoLocksOnceOnItsFirstConnectorTouch) {
     // A connector slab to fall on, away from the vehicle.
     engine::GameObject* slab = engine::GameObject::Create("Slab");
     slab->tag = "Connector";
-    slab->layer = engine::LayerMask::NameToLayer("Rope");
+    slab->layer = engine::LayerMask::NameToLayer("Default");
     slab->transform().SetPosition({10, 0, 0});
     slab->AddComponent<engine::BoxCollider>()->SetSize({4, 0.2f, 4});
 

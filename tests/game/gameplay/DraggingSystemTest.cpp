@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "GameplayFixture.h"
+#include "engine/data/ProjectSettings.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Transform.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/DraggingSystem.h"
+#include "game/gameplay/SpringBoneSpawner.h"
 
 namespace {
 
@@ -77,6 +80,41 @@ TEST_F(DraggingSystemTest, MovingTurnsTheAnchorToFaceTheClip) {
         PointerUp(target);  // over no buckle: back to the start
         EXPECT_FALSE(dragging->draggingClip);
     }
+}
+
+// The held clip never leaves its strap: past the rope's reach it stops at the end of the rope, and
+// where the pointer leaves the drag surface it waits at the surface's nearest edge (so a drag that
+// passes below the surface over the load slides the clip along that edge, not across in one jump).
+TEST_F(DraggingSystemTest, TheHeldClipKeepsToItsRopeAndToTheDragSurface) {
+    auto& clip = Find(CLIP1).transform();
+    const float reach = Get<SpringBoneSpawner>("Car/Straps/Strap1").Reach();
+    ASSERT_GT(reach, 1.5f);
+    PointerDown(clip.position());
+    ASSERT_TRUE(dragging->draggingClip);
+    const glm::vec3 anchor = dragging->initPoint;
+    PointerMove(anchor + glm::vec3(reach + 2, 0, 0));
+    EXPECT_NEAR(clip.position().x, anchor.x + reach, 1e-3) << "the clip stops where the rope ends";
+    EXPECT_NEAR(clip.position().y, anchor.y, 1e-3);
+    EXPECT_LT(AngleBetween(Find(ANCHOR1).transform().rotation(), AboutZ(-270)), 0.1f) << "the anchor still faces it";
+    PointerMove(anchor + glm::vec3(0, reach * 0.5f, 0));
+    EXPECT_NEAR(glm::distance(glm::vec2(clip.position()), glm::vec2(anchor) + glm::vec2(0, reach * 0.5f)), 0, 1e-3)
+        << "within reach it follows the pointer again";
+    PointerUp(clip.position());
+
+    // A drag surface that ends 0.5 above the anchor.
+    Find("DragSurface").SetActive(false);
+    engine::GameObject* small = engine::GameObject::Create("SmallSurface");
+    small->layer = engine::LayerMask::NameToLayer("RaycastCollider");
+    small->transform().SetPosition({anchor.x, anchor.y, 0.81f});
+    small->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 0.02f});
+    Steps(1);
+    PointerDown(clip.position());
+    ASSERT_TRUE(dragging->draggingClip);
+    PointerMove(anchor + glm::vec3(0.2f, 1.2f, 0));
+    EXPECT_NEAR(clip.position().x, anchor.x + 0.2f, 0.01f) << "off the surface the clip waits at its nearest edge";
+    EXPECT_NEAR(clip.position().y, anchor.y + 0.5f, 1e-3);
+    EXPECT_NEAR(clip.position().z, 0.81f, 0.02f);
+    PointerUp(clip.position());
 }
 
 TEST_F(DraggingSystemTest, DropOnAFreeBuckleSnapsTheClipIn) {
@@ -199,20 +237,6 @@ TEST_F(DraggingSystemTest, AHoldLeftFromBeforeIsDroppedNotTouched) {
     PointerMove(glm::vec3(0, 3, 0.8f));
     EXPECT_FALSE(dragging->draggingClip) << "a destroyed clip is let go";
     PointerUp(glm::vec3(0, 3, 0.8f));
-}
-
-TEST_F(DraggingSystemTest, AMoveOffTheDragSurfaceLeavesTheClipWhereItIs) {
-    auto& clip = Find(CLIP1).transform();
-    PointerDown(clip.position());
-    PointerMove(glm::vec3(0, 3, 0.8f));
-    const glm::vec3 placed = clip.position();
-    const glm::quat turned = clip.rotation();
-    // The sky above the drag surface (top edge at y = 7).
-    engine::Input::InjectPointer(engine::PointerAction::MOVE, 270, 1);
-    Steps(1);
-    EXPECT_EQ(clip.position(), placed);
-    EXPECT_EQ(clip.rotation(), turned);
-    EXPECT_TRUE(dragging->draggingClip);
 }
 
 }  // namespace

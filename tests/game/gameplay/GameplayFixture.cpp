@@ -63,7 +63,7 @@ void GameplayTest::LoadSceneText(const std::string& text) {
 }
 
 GameController& GameplayTest::StartGameFlow() {
-    engine::SceneManager::Get().LoadNow(GameController::MAIN_SCENE, engine::LoadSceneMode::Single);
+    engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
     auto* gc = engine::FindObjectOfType<GameController>();
     EXPECT_NE(gc, nullptr);
     for (int i = 0; i < 100 && gc->State() != LevelState::Ready; ++i) Steps(1);

@@ -5,7 +5,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/HeadlessSystem.h"
+#include "engine/platform/HeadlessSystem.h"
 #include "engine/scene/GameObject.h"
 #include "support/EngineTest.h"
 

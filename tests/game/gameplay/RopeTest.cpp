@@ -4,9 +4,11 @@
 
 #include "GameplayFixture.h"
 #include "engine/app/Log.h"
+#include "engine/data/SceneLoader.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/gameplay/MyLineRenderer.h"
 #include "game/gameplay/SpringBoneSpawner.h"
@@ -122,6 +124,24 @@ TEST_F(RopeTest, ANegativeLengthBuildsNoRopeAndSaysWhy) {
     auto& rope = Get<SpringBoneSpawner>("Car/Strap");
     EXPECT_TRUE(rope.bones.empty());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "length -1"));
+}
+
+TEST_F(RopeTest, AnAbsurdLengthIsRefusedWithTheFileObjectAndField) {
+    for (int length : {20000, 2147483647, -20000}) {
+        auto& scenes = engine::SceneManager::Get();
+        scenes.SetBuilder(nullptr);
+        scenes.SetPreparer(nullptr);
+        engine::Scene* scene = scenes.LoadNow(-2, engine::LoadSceneMode::Single);
+        ASSERT_NE(scene, nullptr);
+        engine::SceneLoader::Install();
+        std::string error;
+        EXPECT_FALSE(engine::SceneLoader::BuildFromText(StrapScene(length, 1), *scene, "fixture.json", error)) << length;
+        EXPECT_NE(error.find("fixture.json: object 'Car/Strap': component 'SpringBoneSpawner', field 'length': " +
+                             std::to_string(length) + " is outside"),
+                  std::string::npos)
+            << error;
+        EXPECT_TRUE(scene->Objects().empty());
+    }
 }
 
 }  // namespace

@@ -130,7 +130,6 @@ TEST_F(SceneEffectsTest, CursorOverideSetsASoftwareCursorWithItsHotspotTopLeft) 
     EXPECT_EQ(engine::Cursor::texture(), texture);
     EXPECT_EQ(engine::Cursor::hotspot(), glm::vec2(0, 0));
     EXPECT_EQ(engine::Cursor::mode(), engine::CursorMode::FORCE_SOFTWARE);
-    engine::Cursor::Reset();
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioClip.h"
+#include "engine/data/Assets.h"
 #include "engine/audio/Mixing.h"
 #include "engine/audio/WavFile.h"
 #include "game/presentation/SoundBank.h"
@@ -19,7 +24,7 @@ struct Expect {
 // idle loop takes over, jingles are short.
 const Expect SOUNDS[] = {{"Click", 0.02f, 0.1f},    {"CarStart", 1.8f, 2.2f}, {"CarIdle", 0.8f, 3.0f},
                          {"CarGo", 0.8f, 3.0f},     {"Success", 0.5f, 1.5f},  {"Fail", 0.6f, 1.5f},
-                         {"Break", 0.3f, 1.2f},     {"BuckleUp", 0.1f, 0.5f}};
+                         {"Break", 0.3f, 1.2f},     {"BuckleUp", 0.1f, 0.5f}, {"Music", 30.0f, 60.0f}};
 
 float LargestStep(const std::vector<float>& s) {
     float step = 0;
@@ -82,6 +87,25 @@ TEST(SoundBank, TheEngineSoundsRiseFromIdleToDriving) {
     const float idle = crossingsPerSecond(SoundBank::Get("CarIdle")->Data());
     const float go = crossingsPerSecond(SoundBank::Get("CarGo")->Data());
     EXPECT_GT(go, idle * 2) << idle << " vs " << go;
+}
+
+TEST(SoundBank, TheMusicPlaysUnderEveryEffectOfTheSoundTable) {
+    // Loudness as the sound table plays them: the clip's RMS times its entry's volume.
+    std::ifstream in(engine::Assets::Path("scenes/splash.json"));
+    ASSERT_TRUE(in) << "no splash scene";
+    const nlohmann::json scene = nlohmann::json::parse(in);
+    float music = -1, quietestEffect = 1e9f;
+    for (auto& object : scene["objects"])
+        for (auto& component : object.value("components", nlohmann::json::array()))
+            for (auto& entry : component.value("sounds", nlohmann::json::array())) {
+                auto clip = SoundBank::Get(entry["clip"].get<std::string>());
+                ASSERT_TRUE(clip) << entry.dump();
+                const float loudness = engine::Rms(clip->Data()) * entry.value("volume", 1.0f);
+                if (entry.value("music", false)) music = loudness;
+                else quietestEffect = std::min(quietestEffect, loudness);
+            }
+    ASSERT_GT(music, 0) << "the table has no music entry";
+    EXPECT_LT(music, quietestEffect * 0.6f) << "the music must sit well under the effects";
 }
 
 }  // namespace

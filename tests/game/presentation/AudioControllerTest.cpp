@@ -139,6 +139,41 @@ TEST_F(AudioControllerTest, MuteReachesEveryChannelAndPlaybackGoesOnSilently) {
     for (const Sound& s : c->sounds) EXPECT_FALSE(s.source->mute()) << s.name;
 }
 
+TEST_F(AudioControllerTest, TheMusicEntryIsLeftAloneByTheEffectsSwitchAndCarriedOnByEachLobby) {
+    AudioController* c = MakeController(R"([
+      {"name":"Click","clip":"Click"},
+      {"name":"CarGo","clip":"CarGo","loop":true},
+      {"name":"Music","clip":"Music","volume":0.5,"loop":true,"music":true}
+    ])");
+    ASSERT_TRUE(c->Find("Music")->music);
+    EXPECT_FALSE(c->Find("CarGo")->music);
+    c->PlayMusic();
+    c->Play("CarGo");
+    RunSeconds(1);
+    const float at = Source(c, "Music")->time();
+    c->PlayMusic();  // the next lobby: already playing, so it goes on where it is
+    EXPECT_FLOAT_EQ(Source(c, "Music")->time(), at);
+
+    // Mutes combine: a channel is heard only while neither has it muted.
+    struct Case {
+        bool effects, all;
+        bool clickMuted, musicMuted;
+    };
+    const Case cases[] = {{true, false, true, false}, {true, true, true, true}, {false, true, true, true},
+                          {false, false, false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.effects) + std::to_string(k.all));
+        c->MuteEffects(k.effects);
+        c->MuteSound(k.all);
+        EXPECT_EQ(Source(c, "Click")->mute(), k.clickMuted);
+        EXPECT_EQ(Source(c, "CarGo")->mute(), k.clickMuted);
+        EXPECT_EQ(Source(c, "Music")->mute(), k.musicMuted);
+        EXPECT_TRUE(Source(c, "Music")->isPlaying());
+    }
+    EXPECT_EQ(soundEvents.back()["name"], "all");
+    EXPECT_EQ(soundEvents[soundEvents.size() - 2]["name"], "effects");
+}
+
 TEST_F(AudioControllerTest, UnknownNamesAreIgnoredWithAWarning) {
     AudioController* c = MakeController();
     c->Play("Click");

@@ -25,7 +25,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
+#include "engine/input/Input.h"
+#include "engine/platform/HeadlessSystem.h"
+#include "game/core/GameManager.h"
+#include "game/presentation/AndroidManager.h"
 #include "game/presentation/UIController.h"
+#include "sdk/android/AndroidBridge.h"
+#include "sdk/android/EnginePlayer.h"
+#include "sdk/android/FakeAndroidBridge.h"
 
 using engine::GameObject;
 
@@ -358,4 +365,83 @@ TEST_F(UIControllerTest, ControlsAreOnScreenAndHintsLetDragsThrough) {
         ui->RenderLobby(2);
         EXPECT_EQ(ButtonUnder(Named("settingButton")), Named("settingButton").GetComponent<engine::Button>());
     }
+}
+
+TEST_F(UIControllerTest, TheLevelCaptionStaysBetweenTheSettingsAndSkipButtons) {
+    const std::pair<int, int> screens[] = {{540, 960}, {1080, 2400}, {720, 1280}};
+    for (auto [w, h] : screens) {
+        engine::Screen::width = w;
+        engine::Screen::height = h;
+        for (int level : {1, 7, 42, 100, 1000, 2147483647}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + ", level " + std::to_string(level));
+            ui->RenderLobby(level);
+            engine::RectTransform::Frame frame;
+            ASSERT_TRUE(engine::RectTransform::Resolve(ui->currentLevel->gameObject(), frame));
+            const float px = ui->currentLevel->fontSize * frame.unit.x;
+            const float fitted = ui->currentLevel->FittedPixelSize(frame.rect, px);
+            auto glyphs = ui->currentLevel->Layout(frame.rect, px);
+            ASSERT_FALSE(glyphs.empty());
+            float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+            for (auto& g : glyphs) {
+                left = std::min(left, g.min.x);
+                right = std::max(right, g.max.x);
+                top = std::min(top, g.min.y);
+                bottom = std::max(bottom, g.max.y);
+            }
+            const float outline = ui->currentLevel->outlineWidth * frame.unit.x;
+            EXPECT_GT(left - outline, ui->settingButton->GetComponent<engine::Image>()->ScreenRect().max.x);
+            EXPECT_LT(right + outline, ui->skipButton->GetComponent<engine::Image>()->ScreenRect().min.x);
+            EXPECT_LT(bottom - top, fitted * 1.2f) << "one line";
+            if (level < 100) {
+                EXPECT_FLOAT_EQ(fitted, px) << "short captions keep their size";
+            }
+            if (level >= 1000) {
+                EXPECT_GT(fitted, px * 0.3f) << "still readable";
+            }
+        }
+    }
+}
+
+TEST_F(UIControllerTest, EveryButtonShowsItsPressAndGivesAHapticTap) {
+    AndroidManager::ResetForTests();
+    auto bridge = sdk::FakeAndroidBridge::WithHaptics();
+    sdk::AndroidBridge::Install(bridge);
+    GameManager::Instance()->Data.Vibrate = 1;
+
+    // A real press on the settings button: pressed look while the finger is down, the tap on release.
+    ui->EnableLoadingScreen(false);
+    ui->RenderLobby(3);
+    Frames(1);
+    engine::RectTransform::Frame frame;
+    ASSERT_TRUE(engine::RectTransform::Resolve(*ui->settingButton, frame));
+    auto* setting = ui->settingButton->GetComponent<engine::Button>();
+    engine::HeadlessSystem input;  // samples the pointer and runs the buttons each frame
+    engine::Engine::Get().AddSystem(&input);
+    engine::Input::Reset();
+    engine::Input::InjectPointer(engine::PointerAction::DOWN, frame.rect.center().x, frame.rect.center().y);
+    Frames(1);
+    EXPECT_TRUE(setting->isPressed());
+    EXPECT_NE(setting->CurrentTint(), setting->normalColor);
+    EXPECT_LT(setting->CurrentScale(), 1.0f);
+    EXPECT_TRUE(bridge->HapticRequests().empty()) << "the tap comes with the click";
+    engine::Input::InjectPointer(engine::PointerAction::UP, frame.rect.center().x, frame.rect.center().y);
+    Frames(1);
+    EXPECT_FALSE(setting->isPressed());
+    EXPECT_EQ(bridge->HapticRequests(), (std::vector<int>{sdk::HapticFeedbackConstants::VIRTUAL_KEY}));
+    engine::Engine::Get().RemoveSystem(&input);
+    engine::Input::Reset();
+
+    // Every other button too, also those on screens hidden when the scene was made.
+    auto buttons = ui->gameObject().GetComponentsInChildren<engine::Button>(true);
+    EXPECT_GE(buttons.size(), 10u);
+    for (engine::Button* button : buttons) {
+        SCOPED_TRACE(button->gameObject().name);
+        const size_t before = bridge->HapticRequests().size();
+        button->Click();
+        EXPECT_EQ(bridge->HapticRequests().size(), before + 1);
+        EXPECT_NE(button->pressedColor, button->normalColor) << "a visible pressed state";
+        EXPECT_LT(button->pressedScale, 1.0f);
+    }
+    AndroidManager::ResetForTests();
+    sdk::AndroidBridge::Install(nullptr);
 }

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of the game once and prints one table of what they measured.
+
+Usage: python3 bench/run_all.py BUILD_DIR   (./bench builds first and calls this)
+
+Rows: the engine's physics step against the same world stepped by plain Bullet; the headless
+real-time factor of a ten-level bot run; the engine frame with 100 / 1,000 / 10,000 idle objects;
+cold start to level 1 Ready, headless and in a window, beyond the game's own fixed waits; window
+frame times (median, 99th percentile) per graphics quality tier. Nothing here passes or fails:
+the aims are printed beside the figures for the reader.
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROUNDS = 3  # process-level figures are the median of this many runs
+
+
+def bench_json(exe, *args, env=None):
+    out = subprocess.run([exe, "--benchmark_format=json", *args], capture_output=True, text=True, env=env, timeout=900)
+    if out.returncode != 0:
+        raise RuntimeError(f"{os.path.basename(exe)} failed: {out.stderr[-400:]}")
+    return json.loads(out.stdout)["benchmarks"]
+
+
+def trace_lines(path):
+    try:
+        with open(path) as f:
+            return [json.loads(l) for l in f if l.strip().endswith("}")]
+    except (OSError, json.JSONDecodeError):
+        return []
+
+
+def start_xvfb():
+    """An X server of our own on a free display; returns (process, display)."""
+    if not shutil.which("Xvfb"):
+        return None, None
+    r, w = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    with os.fdopen(r) as f:
+        number = f.readline().strip()
+    return proc, ":" + number if number else None
+
+
+def ready_time(exe, extra, env):
+    """Seconds from process start to level 1 Ready (watched from outside), and the game time then."""
+    d = tempfile.mkdtemp(prefix="haul-bench-")
+    trace = os.path.join(d, "t.jsonl")
+    t0 = time.monotonic()
+    proc = subprocess.Popen([exe, *extra, "--data-dir", d, "--level", "1", "--seconds", "30", "--trace", trace],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    found = None
+    while found is None and proc.poll() is None and time.monotonic() - t0 < 60:
+        for e in trace_lines(trace):
+            if e.get("event") == "level_state" and e.get("state") == "Ready":
+                found = (time.monotonic() - t0, e["t"])
+                break
+        else:
+            time.sleep(0.001)
+    proc.terminate()
+    proc.wait()
+    shutil.rmtree(d, ignore_errors=True)
+    return found
+
+
+def bot_run(exe):
+    """Ten levels played by the built-in player, headless: (simulated seconds, wall seconds, wins)."""
+    d = tempfile.mkdtemp(prefix="haul-bench-")
+    trace = os.path.join(d, "t.jsonl")
+    t0 = time.monotonic()
+    subprocess.run([exe, "--headless", "--data-dir", d, "--level", "1", "--bot", "strap", "--levels-played", "10",
+                    "--trace", trace], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    wall = time.monotonic() - t0
+    lines = trace_lines(trace)
+    shutil.rmtree(d, ignore_errors=True)
+    wins = sum(1 for e in lines if e.get("event") == "level_state" and e.get("state") == "Won")
+    return (lines[-1]["t"] if lines else 0), wall, wins
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
+    exe = os.path.join(build, "haulstrap")
+    benches = os.path.join(build, "bench")
+    rows = []  # (what, figure, aim)
+
+    # Physics: both worlds stepped in turn in one program.
+    runs = bench_json(os.path.join(benches, "physics_step"), "--benchmark_filter=EngineOverRawRatio")
+    per = [b for b in runs if b.get("run_type") == "iteration"]
+    ratio = statistics.median(b["ratio"] for b in per)
+    eng = statistics.median(b["engine_us_per_step"] for b in per)
+    raw = statistics.median(b["bullet_us_per_step"] for b in per)
+    rows.append(("physics step, engine / raw Bullet", f"{ratio:.3f}x  ({eng:.0f} / {raw:.0f} us)", "<= 1.05x"))
+
+    # Headless bot run.
+    results = [bot_run(exe) for _ in range(ROUNDS)]
+    sim, wall, wins = results[0][0], statistics.median(r[1] for r in results), min(r[2] for r in results)
+    rows.append(("headless 10-level bot run, real-time factor", f"{sim / wall:.0f}x  ({sim:.1f} s in {wall:.2f} s, {wins}/10 won)",
+                 ">= 200x"))
+
+    # Idle objects.
+    idle = {int(b["name"].split("/")[1]): b["real_time"] for b in bench_json(os.path.join(benches, "idle_objects"))}
+    base = idle.get(100, 0)
+    for n in sorted(idle):
+        rows.append((f"engine frame, {n:,} idle objects", f"{idle[n]:.2f} us  ({idle[n] / base:.2f}x of 100)" if base else "-",
+                     "flat"))
+
+    # Cold start.
+    headless_env = dict(os.environ)
+    starts = [ready_time(exe, ["--headless"], headless_env) for _ in range(ROUNDS)]
+    starts = [s for s in starts if s]
+    fixed = statistics.median(s[1] for s in starts) if starts else 0
+    if starts:
+        rows.append(("cold start to Ready, headless", f"{statistics.median(s[0] for s in starts):.3f} s  (fixed waits {fixed:.2f} s "
+                     "of game time, no real time)", "<= 0.05 s"))
+    xvfb, display = start_xvfb()
+    try:
+        if display:
+            win_env = dict(os.environ, DISPLAY=display, ALSOFT_DRIVERS="null")
+            starts = [ready_time(exe, [], win_env) for _ in range(ROUNDS)]
+            starts = [s for s in starts if s]
+            if starts:
+                total = statistics.median(s[0] for s in starts)
+                rows.append(("cold start to Ready, window, beyond the fixed waits", f"{total - fixed:.3f} s  ({total:.3f} s - {fixed:.2f} s)",
+                             "<= 0.1 s"))
+            frames = bench_json(os.path.join(benches, "window_frames"), env=win_env)
+        else:
+            frames = []
+            rows.append(("window figures", "skipped: no Xvfb", ""))
+        for b in frames:
+            if "median_ms" in b:
+                rows.append((f"window frame 540x960, {b['label']}", f"median {b['median_ms']:.1f} ms, p99 {b['p99_ms']:.1f} ms, CPU {b['cpu_ms']:.1f} ms",
+                             "p99 <= 16.7 ms (default tier)"))
+            elif b.get("error_occurred"):
+                rows.append((f"window frame {b['name']}", "error: " + b.get("error_message", ""), ""))
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+
+    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0
+    width = max(len(r[0]) for r in rows)
+    fig = max(len(r[1]) for r in rows)
+    print(f"\nHaulstrap benchmarks ({os.cpu_count()} cores, load {load:.1f} at the end)\n")
+    print(f"{'measure':<{width}}  {'figure':<{fig}}  aim")
+    print("-" * (width + fig + 20))
+    for what, figure, aim in rows:
+        print(f"{what:<{width}}  {figure:<{fig}}  {aim}")
+
+
+if __name__ == "__main__":
+    main()

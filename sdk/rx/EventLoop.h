@@ -1,0 +1,35 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace sdk::rx {
+
+// One thread that runs posted actions in the order they were posted. The destructor lets the actions
+// already posted finish, then joins the thread.
+class EventLoop {
+public:
+    EventLoop();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    void Post(std::function<void()> action);
+    // Blocks until every action posted before the call has run (tests). Never call it from the loop.
+    void Drain();
+    bool IsLoopThread() const { return std::this_thread::get_id() == thread.get_id(); }
+
+private:
+    void Loop();
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<std::function<void()>> actions;
+    bool stopping = false;
+    bool running = false;
+    std::thread thread;
+};
+
+}  // namespace sdk::rx

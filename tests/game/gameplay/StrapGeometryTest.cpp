@@ -1,0 +1,183 @@
+// The real levels, played in this process by the built-in player: what the player sees of each
+// strap when the truck sets off, and how the ropes keep their length through the whole drive.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Application.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/platform/HeadlessSystem.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/autoplay/BotPlayer.h"
+#include "game/core/GameController.h"
+#include "game/core/GameOptions.h"
+#include "game/gameplay/BuckleBehavior.h"
+#include "game/gameplay/SpringBoneSpawner.h"
+#include "game/gameplay/StuffBehavior.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+constexpr float BONE_HALF = 0.1f;  // each joint meets the bodies it links 0.1 from their centres
+constexpr float ROPE_OFFSET = 1.0f;
+// The clip as drawn, in its own frame: its body and, behind it, the end of its webbing.
+constexpr float CLIP_BACK = 0.36f, CLIP_FRONT = 0.17f, CLIP_HALF_HEIGHT = 0.12f;
+
+struct Item {
+    std::string name;
+    float left, right, top;
+};
+
+glm::vec2 Screen(const glm::vec3& world) {
+    glm::vec3 p = engine::Camera::main()->WorldToScreenPoint(world);
+    return {p.x, p.y};
+}
+
+// Height of the polyline over x (the highest crossing), if it passes over x at all.
+std::optional<float> LineHeightAt(const std::vector<glm::vec3>& line, float x) {
+    std::optional<float> best;
+    for (size_t i = 1; i < line.size(); ++i) {
+        glm::vec3 a = line[i - 1], b = line[i];
+        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x)) continue;
+        float y = std::abs(b.x - a.x) < 1e-6f ? std::max(a.y, b.y) : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        best = std::max(best.value_or(y), y);
+    }
+    return best;
+}
+
+// Largest gap between the two halves of any joint of the strap's chain: anchor - bones - clip.
+float WidestJoint(const SpringBoneSpawner& strap) {
+    float widest = 0;
+    auto end = [](const engine::GameObject& body, float along) {
+        return body.transform().TransformPoint(glm::vec3(along, 0, 0));
+    };
+    for (size_t i = 1; i < strap.bones.size(); ++i)
+        if (strap.bones[i] && strap.bones[i - 1]) {
+            // The first joint meets the anchor on the anchor's side facing the clip.
+            glm::vec3 previous = i == 1 ? strap.bones[0]->transform().TransformPoint(glm::vec3(BONE_HALF, 0, 0))
+                                        : end(*strap.bones[i - 1], BONE_HALF);
+            float gap = glm::distance(previous, end(*strap.bones[i], -BONE_HALF));
+            widest = std::max(widest, gap);
+        }
+    return widest;
+}
+
+class StrapGeometryTest : public EngineTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        UseRealAssets();
+        engine::Application::SetPersistentDataPath(tempDir.string());
+        engine::PreferenceStore::Get().Open(tempDir.string());
+        headless = std::make_unique<engine::HeadlessSystem>();
+        engine::Engine::Get().AddSystem(headless.get());
+        GameOptions::levelOverride = GetParam();
+        bot = std::make_unique<BotPlayer>(BotPlayer::Mode::STRAP);
+        ASSERT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
+    }
+    void TearDown() override {
+        bot.reset();
+        EngineTest::TearDown();
+        engine::Engine::Get().RemoveSystem(headless.get());
+        headless.reset();
+        GameOptions::Reset();
+    }
+
+    GameController* Controller() { return engine::FindObjectOfType<GameController>(); }
+    // Frames of 1/60 s until the level reaches `state` (false if it never does within `seconds`).
+    bool RunUntil(LevelState state, double seconds) {
+        for (int i = 0; i < seconds * 60; ++i) {
+            if (auto* gc = Controller(); gc && gc->State() == state) return true;
+            Frames(1);
+        }
+        return false;
+    }
+
+    std::vector<SpringBoneSpawner*> Straps() { return engine::FindObjectsOfType<SpringBoneSpawner>(); }
+    std::vector<Item> Items() {
+        std::vector<Item> out;
+        for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
+            auto* box = go->GetComponent<engine::BoxCollider>();
+            if (!box) continue;
+            glm::vec3 c = go->transform().position(), half = box->size() * 0.5f;
+            out.push_back({go->name, c.x - half.x, c.x + half.x, c.y + half.y});
+        }
+        return out;
+    }
+    bool Buckled(const SpringBoneSpawner& strap) {
+        for (auto* buckle : engine::FindObjectsOfType<BuckleBehavior>())
+            if (buckle->Occupied() && buckle->occupyBuckle && buckle->occupyBuckle.Get() == &strap.pivot->transform()) return true;
+        return false;
+    }
+
+    std::unique_ptr<engine::HeadlessSystem> headless;
+    std::unique_ptr<BotPlayer> bot;
+};
+
+TEST_P(StrapGeometryTest, BuckledStrapsRunOverTheLoadFromAnchorToClip) {
+    ASSERT_TRUE(RunUntil(LevelState::Driving, 30)) << "the bot straps the level and presses start";
+    auto items = Items();
+    int buckled = 0;
+    for (SpringBoneSpawner* strap : Straps()) {
+        if (!Buckled(*strap)) continue;
+        ++buckled;
+        SCOPED_TRACE(strap->gameObject().name);
+        const auto& line = strap->GetComponent<engine::LineRenderer>()->positions();
+        ASSERT_GE(line.size(), 2u);
+        // The drawn strap starts on the anchor block (drawn in the near plane) and ends on the clip
+        // (its body and the end of its webbing), within a few pixels.
+        glm::vec3 anchorDrawn = strap->anchor->transform().position() + glm::vec3(0, 0, -ROPE_OFFSET);
+        // The nearest point of the clip's drawn outline (body and webbing) to the strap's end.
+        engine::Transform& clip = strap->pivot->transform();
+        glm::vec3 local = clip.InverseTransformPoint(line.back());
+        glm::vec3 onClip = clip.TransformPoint(glm::vec3(std::clamp(local.x, -CLIP_BACK, CLIP_FRONT),
+                                                         std::clamp(local.y, -CLIP_HALF_HEIGHT, CLIP_HALF_HEIGHT), local.z));
+        EXPECT_LT(glm::distance(Screen(line.front()), Screen(anchorDrawn)), 4.0f);
+        EXPECT_LT(glm::distance(Screen(line.back()), Screen(onClip)), 6.0f) << "the strap ends on its clip";
+        // It lies on the load's near face, and wherever it crosses an item it runs above its top.
+        for (auto& p : line) EXPECT_NEAR(p.z, clip.position().z, 0.05f) << "the clip and the strap share the near plane";
+        float highest = -1e9f;
+        for (auto& p : line) highest = std::max(highest, p.y);
+        // (The line joins every second bone, so over an item's edge it may cut the corner.)
+        for (const Item& item : items)
+            for (float x = item.left + 0.15f; x < item.right - 0.15f; x += 0.05f)
+                if (auto y = LineHeightAt(line, x)) {
+                    EXPECT_GT(*y, item.top) << item.name << " at x " << x << ": the strap must pass over it, not through it";
+                    EXPECT_GT(highest, item.top);
+                }
+    }
+    EXPECT_GT(buckled, 0);
+}
+
+TEST_P(StrapGeometryTest, RopesKeepTheirLengthThroughTheWholeDrive) {
+    ASSERT_TRUE(RunUntil(LevelState::Armed, 30));
+    float widestStrapping = 0, widestDriving = 0;
+    auto* gc = Controller();
+    // Strapping (loose ropes settling, clips dragged and snapped), then the drive to its end.
+    for (int frame = 0; frame < 60 * 20 && gc->State() != LevelState::Won && gc->State() != LevelState::Lost; ++frame) {
+        Frames(1);
+        float& widest = gc->State() == LevelState::Driving ? widestDriving : widestStrapping;
+        for (SpringBoneSpawner* strap : Straps()) widest = std::max(widest, WidestJoint(*strap));
+    }
+    EXPECT_EQ(gc->State(), LevelState::Won);
+    std::printf("level %d: widest joint %.3f while strapping, %.3f while driving\n", GetParam(), widestStrapping, widestDriving);
+    // Measured on levels 1-10: at most 0.30 riding the truck (a joint the drag left open stays so
+    // once the rope turns rigid) and 0.90 while a clip is carried over the load; a torn or flailing
+    // rope opens its joints by whole units.
+    EXPECT_LT(widestDriving, 0.35f) << "a rope riding the truck keeps its length";
+    EXPECT_LT(widestStrapping, 1.0f) << "a rope being dragged gives, never tears";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StrapGeometryTest, ::testing::Range(1, 11));
+
+}  // namespace
