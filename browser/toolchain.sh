@@ -97,13 +97,14 @@ haul_web_fonts() {
 }
 
 # Configures (once) and builds the game into build/web/, then prints the download size.
+# HAUL_WEB_JOBS limits the compile jobs (default: one per core).
 haul_web_build_game() {
   local obj="$HAUL_ROOT/build/web-cmake" out="$HAUL_ROOT/build/web" start=$SECONDS
   if [[ ! -f "$obj/build.ninja" ]]; then
     emcmake cmake -S "$HAUL_ROOT/browser" -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DHAUL_WEB_PREFIX="$HAUL_WEB_PREFIX" -DHAUL_WEB_INCLUDES="$(haul_web_includes)" -DHAUL_WEB_FONTS="$(haul_web_fonts)" -DHAUL_WEB_OUT="$out" >/dev/null
   fi
-  cmake --build "$obj"
+  cmake --build "$obj" -j "${HAUL_WEB_JOBS:-$(nproc)}"
   local total=0 f size
   for f in index.html haulstrap.js haulstrap.wasm haulstrap.data; do
     size=$(gzip -9c "$out/$f" | wc -c)

@@ -15,15 +15,36 @@
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/app/Trace.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
 namespace {
 
+// The GPU behind the page's WebGL 2, as the browser names it to pages that ask for it (WebGL's
+// own renderer string is always "WebKit WebGL"); empty when the browser does not say.
+std::string PageGpu() {
+    char name[256] = {};
+    EM_ASM({
+        var gl = document.createElement('canvas').getContext('webgl2');
+        var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+        stringToUTF8(info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '', $0, $1);
+        var lose = gl && gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+    }, name, sizeof name);
+    return name;
+}
+
 WindowOptions PageOptions(WindowOptions options) {
     BrowserSystem::PortraitSize(EM_ASM_INT({ return window.innerWidth; }), EM_ASM_INT({ return window.innerHeight; }),
                                 options.width, options.height);
     options.vsync = false;  // the browser paces the frames
+    // A page drawn by the CPU (SwiftShader) gets the software tier, as in a window.
+    if (!options.quality) {
+        std::string gpu = PageGpu();
+        options.quality = RenderQuality::DefaultFor(gpu);
+        Log::Info("Page GPU: " + (gpu.empty() ? std::string("not named by the browser") : gpu));
+    }
     return options;
 }
 

@@ -1,3 +1,4 @@
+#ifndef __EMSCRIPTEN__
 #include "sdk/rx/EventLoop.h"
 
 #include <exception>
@@ -16,6 +17,8 @@ EventLoop::~EventLoop() {
     wake.notify_all();
     if (thread.joinable()) thread.join();
 }
+
+bool EventLoop::IsLoopThread() const { return std::this_thread::get_id() == thread.get_id(); }
 
 void EventLoop::Post(std::function<void()> action) {
     {
@@ -56,3 +59,4 @@ void EventLoop::Loop() {
 }
 
 }  // namespace sdk::rx
+#endif
