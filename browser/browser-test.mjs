@@ -119,13 +119,15 @@ async function openLevelOne(page, url) {
 }
 
 // The solution's first clip dragged onto its buckle with `pointer` ('mouse' or 'touch'), one step
-// per drawn frame, as a hand would.
+// per drawn frame, as a hand would: up over the load in an arc, a moment's hold over the buckle,
+// then let go.
 async function dragFirstStrap(page, pointer) {
   for (let i = 0; i < 5; i++) await page.nextFrame();
   const level = JSON.parse(readFileSync(join(ROOT, 'assets/scenes/level01.json'), 'utf8'));
   const { clip, buckle } = level.solution[0];
   const from = await pagePoint(page, clip), to = await pagePoint(page, buckle);
-  const at = (k) => [from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k];
+  const lift = 40 * (await page.evaluate('Module.canvas.getBoundingClientRect().height')) / 960;
+  const at = (k) => [from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k - lift * Math.sin(Math.PI * k)];
   const steps = 20;
   if (pointer === 'mouse') {
     await page.mouse('mouseMoved', from.x, from.y);
@@ -140,12 +142,15 @@ async function dragFirstStrap(page, pointer) {
     else await page.touch('touchMove', ...at(i / steps));
     await page.nextFrame();
   }
-  await page.nextFrame();
+  for (let i = 0; i < 5; i++) await page.nextFrame();
   if (pointer === 'mouse') await page.mouse('mouseReleased', to.x, to.y, 1);
   else await page.touch('touchEnd');
   for (let i = 0; i < 10; i++) await page.nextFrame();
   return { clip, buckle };
 }
+
+// A buckle plays "BuckleUp" when it takes a clip in.
+const buckled = (page) => traceOf(page.lines).some((e) => e.event === 'sound' && e.name === 'BuckleUp' && e.action === 'play');
 
 async function mouseDragWinsLevelOne(page, url) {
   await page.send('Page.addScriptToEvaluateOnNewDocument', { source: RECORD_AUDIO });
@@ -164,8 +169,7 @@ async function mouseDragWinsLevelOne(page, url) {
   await page.mouse('mouseReleased', start.x, start.y, 1);
   const done = await page.waitFor((l) => isState(1, 'Won')(l) || isState(1, 'Lost')(l), LEVEL_FRAMES, 'the end of level 1');
   check(done.text.includes('"Won"'), `mouse drag of ${clip} onto ${buckle}, then start: level 1 ${JSON.parse(done.text).state}`);
-  const strapped = traceOf(page.lines).filter((e) => e.event === 'level_state').map((e) => e.state);
-  check(strapped.includes('Armed'), 'mouse drag: the strap was fastened (level 1 Armed)');
+  check(buckled(page), `mouse drag: ${buckle} took the clip in (its "BuckleUp" sound played)`);
 }
 
 // An input script fetched from the server (?script=) plays level 1 as it does headless; a script
@@ -188,8 +192,7 @@ async function scriptedRun(page, url) {
 async function touchDragStraps(page, url) {
   await openLevelOne(page, url);
   await dragFirstStrap(page, 'touch');
-  const got = states(traceOf(page.lines));
-  check(got.includes('1:Armed'), `touch drag: the strap was fastened (${got.join(' ')})`);
+  check(buckled(page), `touch drag: the buckle took the clip in (${states(traceOf(page.lines)).join(' ')})`);
 }
 
 // A landscape page: the canvas takes the page's height in the portrait shape.
@@ -206,10 +209,14 @@ try {
   const page = await browser.newPage(540, 960);
   const { startSeconds, frameMs, savedLevel } = await builtInPlayer(page, url);
   await reloadKeepsLevel(page, url, savedLevel);
+  await page.close();  // one game drawing at a time
   const dragPage = await browser.newPage(540, 960);
   await mouseDragWinsLevelOne(dragPage, url);
   await canvasFollowsPage(dragPage);
-  await touchDragStraps(await browser.newPage(540, 960), url);
+  await dragPage.close();
+  const touchPage = await browser.newPage(540, 960);
+  await touchDragStraps(touchPage, url);
+  await touchPage.close();
   await scriptedRun(await browser.newPage(540, 960), url);
   say(`figures: page load to level 1 Ready ${startSeconds.toFixed(2)} s; frame time while playing ${frameMs.toFixed(1)} ms`);
 } catch (e) {

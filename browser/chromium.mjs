@@ -14,11 +14,11 @@ export async function launchChromium({ width = 540, height = 960 } = {}) {
     '--remote-debugging-port=0', `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
     '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
-    '--autoplay-policy=user-gesture-required', 'about:blank',
+    '--autoplay-policy=document-user-activation-required', 'about:blank',
   ], { stdio: ['ignore', 'ignore', 'pipe'] });
   const wsUrl = await new Promise((ok, fail) => {
     let text = '';
-    const timer = setTimeout(() => fail(new Error('chromium did not open its debugging port:\n' + text)), 60000);
+    const timer = setTimeout(() => fail(new Error('chromium did not open its debugging port:\n' + text)), 300000);
     proc.stderr.on('data', (chunk) => {
       text += chunk;
       const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
@@ -106,6 +106,8 @@ class Page {
     });
   }
   send(method, params = {}) { return this.cdp.send(method, params, this.sessionId); }
+  // Closes the page with its browser context (its game stops drawing).
+  async close() { await this.cdp.send('Target.disposeBrowserContext', { browserContextId: this.browserContextId }); }
   push(line) {
     this.lines.push(line);
     if (process.env.HAUL_BROWSER_VERBOSE) console.log(`  [page ${line.type}] ${line.text}`);

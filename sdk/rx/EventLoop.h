@@ -11,7 +11,7 @@ namespace sdk::rx {
 // One thread that runs posted actions in the order they were posted. The destructor lets the actions
 // already posted finish, then joins the thread.
 // The browser build has no threads: there the actions run in the same order on the main thread, at
-// the start of the frame after they were posted (EventLoopInPage.cpp).
+// the start of the frame after they were posted.
 class EventLoop {
 public:
     EventLoop();
