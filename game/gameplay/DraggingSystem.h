@@ -20,6 +20,10 @@ class DraggingSystem : public engine::Component {
 public:
     // Every ray reaches at most this far from the camera.
     static constexpr float RAY_DISTANCE = 100;
+    // How much longer than its chain the path over the load to a held clip may be: the joints give
+    // this much over the whole rope (a rope is fitted a little short of its buckle, so the clip
+    // pulls it straight), never enough to pull the chain through a strap guide.
+    static constexpr float ROPE_GIVE = 0.3f;
 
     bool canDrag = false;
     bool draggingClip = false;
@@ -52,4 +56,5 @@ private:
     void Drop(const engine::Ray& ray);
 
     float heldReach = 0;  // how far the held clip may be from its anchor (0: no limit)
+    float heldLength = 0; // how long the taut path from the anchor over the load to the clip may be
 };
