@@ -28,7 +28,7 @@ std::string PageGpu() {
     EM_ASM({
         var gl = document.createElement('canvas').getContext('webgl2');
         var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
-        stringToUTF8(info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '', $0, $1);
+        stringToUTF8(info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : String(), $0, $1);
         var lose = gl && gl.getExtension('WEBGL_lose_context');
         if (lose) lose.loseContext();
     }, name, sizeof name);
