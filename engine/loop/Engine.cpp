@@ -105,14 +105,18 @@ void Engine::Run(const RunLimits& limits) {
         Frame(dt);
         Time::realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - start).count();
         ++frames;
-        if (limits.frames && frames >= limits.frames) break;
-        if (limits.seconds > 0 && Time::timeAsDouble >= limits.seconds - 1e-9) break;
-        if (limits.stop && limits.stop()) break;
+        if (limits.Reached(frames)) break;
         if (limits.frameSeconds <= 0 && Application::targetFrameRate > 0) {
             auto target = last + std::chrono::duration<double>(1.0 / Application::targetFrameRate);
             std::this_thread::sleep_until(target);
         }
     }
+}
+
+bool Engine::RunLimits::Reached(uint64_t framesRun) const {
+    if (frames && framesRun >= frames) return true;
+    if (seconds > 0 && Time::timeAsDouble >= seconds - 1e-9) return true;
+    return stop && stop();
 }
 
 void Engine::Shutdown() {

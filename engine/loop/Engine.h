@@ -44,6 +44,8 @@ public:
         uint64_t frames = 0;   // 0: no limit
         float frameSeconds = 0;
         std::function<bool()> stop;
+        // True once `framesRun` frames or the seconds are done, or `stop` says so (after a frame).
+        bool Reached(uint64_t framesRun) const;
     };
     void Run(const RunLimits& limits);
 
