@@ -2,13 +2,16 @@
 """Plays every level headless and reports the outcome of the intended solution (--bot strap), of
 no strapping (--bot idle) and of every decoy plan the level lists (a scripted drag per step).
 
-Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [--exhaustive] [LEVEL ...]
+Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [--exhaustive | --robust] [LEVEL ...]
     --fps N        frames a second (headless: a fixed frame time of 1/N s; with --window: the cap)
     --window       play in a real window (offscreen through SDL, real time) instead of headless
     --exhaustive   play every plan instead: each clip to each free buckle or left free (no clip at
                    all is the idle run), and report per level the plans tried, the plans that win and
                    the cheapest winning plan (fewest straps); a level fails when a plan with fewer
                    straps than its solution wins, or when its solution loses
+    --robust       replay the solution and every decoy under other seeds, with each clip let go a
+                   few centimetres off its buckle's snap point (ROBUST_VARIANTS): no outcome may flip
+    --jitter D     how far off the snap point --robust lets clips go (default DROP_JITTER)
 Expected: strap Won, idle Lost, every decoy Lost, at any frame rate.
 The levels are the distinct level files of assets/scenes/build.json, each played as the level of
 the first scene that uses it.
@@ -32,8 +35,13 @@ def outcome(trace, level):
 
 OPTIONS = {"fps": None, "window": False}
 
+# (seed, drop offset x,y in world units) of each robustness replay: a hand lets a clip go a little
+# off the snap point, up to DROP_JITTER each way, and the random draws differ.
+DROP_JITTER = 0.05
+ROBUST_VARIANTS = [(1, (1, 1)), (2, (-1, 1)), (3, (1, -1)), (4, (-1, -1)), (5, (0, 0))]
 
-def run(exe, level, mode, plan=None):
+
+def run(exe, level, mode, plan=None, extra=()):
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
     args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
@@ -45,6 +53,7 @@ def run(exe, level, mode, plan=None):
         args.append("--headless")
     if OPTIONS["fps"]:
         args += ["--fps", str(OPTIONS["fps"])]
+    args += list(extra)
     if plan is None:
         args += ["--bot", mode]
     else:
@@ -134,11 +143,35 @@ def exhaustive(exe, levels, workers):
     return bad
 
 
+def robust(exe, levels, workers, jitter=DROP_JITTER):
+    """Every level's solution and decoys under each of ROBUST_VARIANTS; returns the flipped runs."""
+    jobs = []
+    for n, f in levels:
+        scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
+        plans = [("strap", None)] + [("decoy%d" % (i + 1), p) for i, p in enumerate(scene.get("decoys", []))]
+        for seed, (dx, dy) in ROBUST_VARIANTS:
+            extra = ["--seed", str(seed), "--drop-offset", "%g,%g" % (dx * jitter, dy * jitter)]
+            for mode, plan in plans:
+                jobs.append((n, mode, plan, extra))
+    with ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(lambda j: (j, run(exe, j[0], "strap" if j[2] is None else "idle", j[2], j[3])), jobs))
+    bad = 0
+    for (n, mode, _, extra), result in results:
+        want = "Won" if mode == "strap" else "Lost"
+        if result != want:
+            bad += 1
+            print("level %2d %-7s %s %s   <-- expected %s" % (n, mode, " ".join(extra), result, want))
+    print("%d replays (%d variants of %d plans), %d flipped" % (len(results), len(ROBUST_VARIANTS),
+                                                               len(results) // len(ROBUST_VARIANTS), bad))
+    return bad
+
+
 def main():
     exe = os.path.join(sys.argv[1], "haulstrap")
     rest = sys.argv[2:]
     workers = 8
-    exhaustive_mode = False
+    exhaustive_mode = robust_mode = False
+    jitter = DROP_JITTER
     levels = []
     while rest:
         a = rest.pop(0)
@@ -148,6 +181,10 @@ def main():
             OPTIONS["window"] = True
         elif a == "--exhaustive":
             exhaustive_mode = True
+        elif a == "--robust":
+            robust_mode = True
+        elif a == "--jitter":
+            jitter = float(rest.pop(0))
         elif a == "--jobs":
             workers = int(rest.pop(0))
         else:
@@ -156,6 +193,8 @@ def main():
     levels = [(n, f) for n, f in files if not levels or n in levels]
     if exhaustive_mode:
         sys.exit(1 if exhaustive(exe, levels, workers) else 0)
+    if robust_mode:
+        sys.exit(1 if robust(exe, levels, workers, jitter) else 0)
     jobs = []
     for n, f in levels:
         scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
