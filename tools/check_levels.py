@@ -10,7 +10,9 @@ Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [
                    the cheapest winning plan (fewest straps); a level fails when a plan with fewer
                    straps than its solution wins, or when its solution loses
     --robust       replay the solution and every decoy under other seeds, with each clip let go a
-                   few centimetres off its buckle's snap point (ROBUST_VARIANTS): no outcome may flip
+                   few centimetres off its buckle's snap point and the drags begun a few frames
+                   later (ROBUST_VARIANTS; the solution both by the bot and as a script): no
+                   outcome may flip
     --jitter D     how far off the snap point --robust lets clips go (default DROP_JITTER)
 Expected: strap Won, idle Lost, every decoy Lost, at any frame rate.
 The levels are the distinct level files of assets/scenes/build.json, each played as the level of
@@ -35,13 +37,22 @@ def outcome(trace, level):
 
 OPTIONS = {"fps": None, "window": False}
 
-# (seed, drop offset x,y in world units) of each robustness replay: a hand lets a clip go a little
-# off the snap point, up to DROP_JITTER each way, and the random draws differ.
+# (seed, drop offset x,y in DROP_JITTER, frames the first drag starts late) of each robustness
+# replay: a hand lets a clip go a little off the snap point, the random draws differ, and the drags
+# meet the physics steps at another phase (a 60 fps frame and a 0.02 s step line up every 0.1 s;
+# in a long session a level starts at any of those phases).
 DROP_JITTER = 0.05
-ROBUST_VARIANTS = [(1, (1, 1)), (2, (-1, 1)), (3, (1, -1)), (4, (-1, -1)), (5, (0, 0))]
+ROBUST_VARIANTS = [(1, (1, 1), 1), (2, (-1, 1), 2), (3, (1, -1), 3), (4, (-1, -1), 4), (5, (0, 0), 5)]
 
 
-def run(exe, level, mode, plan=None, extra=()):
+# A scripted plan's drags: (seconds each drag takes, seconds from one drag's start to the next, seconds
+# from the last drag's start to the start press). HASTY is a player who presses start while the
+# ropes still move (the decoy runs of the level tests); CALM drags and waits as the bot does.
+HASTY = (0.5, 1.0, 1.3)
+CALM = (0.9, 1.2, 2.2)
+
+
+def run(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
     args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
@@ -59,11 +70,13 @@ def run(exe, level, mode, plan=None, extra=()):
     else:
         script = os.path.join(d, "s.jsonl")
         with open(script, "w") as f:
-            t = 1.2
-            for step in plan:
-                f.write(json.dumps({"t": t, "drag": step["clip"], "to": step["buckle"], "over": 0.5}) + "\n")
-                t += 1.0
-            f.write(json.dumps({"t": t + 0.3, "press": "startButton"}) + "\n")
+            over, gap, settle = pace
+            t = 1.2 + late / 60.0
+            for k, step in enumerate(plan):
+                if k:
+                    t += gap
+                f.write(json.dumps({"t": round(t, 4), "drag": step["clip"], "to": step["buckle"], "over": over}) + "\n")
+            f.write(json.dumps({"t": round(t + settle, 4), "press": "startButton"}) + "\n")
         args += ["--script", script]
     subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
     return outcome(trace, level)
@@ -148,19 +161,21 @@ def robust(exe, levels, workers, jitter=DROP_JITTER):
     jobs = []
     for n, f in levels:
         scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
-        plans = [("strap", None)] + [("decoy%d" % (i + 1), p) for i, p in enumerate(scene.get("decoys", []))]
-        for seed, (dx, dy) in ROBUST_VARIANTS:
+        plans = [("strap", None), ("solution", scene["solution"])] + \
+                [("decoy%d" % (i + 1), p) for i, p in enumerate(scene.get("decoys", []))]
+        for seed, (dx, dy), late in ROBUST_VARIANTS:
             extra = ["--seed", str(seed), "--drop-offset", "%g,%g" % (dx * jitter, dy * jitter)]
             for mode, plan in plans:
-                jobs.append((n, mode, plan, extra))
+                jobs.append((n, mode, plan, extra, late))
     with ThreadPoolExecutor(workers) as pool:
-        results = list(pool.map(lambda j: (j, run(exe, j[0], "strap" if j[2] is None else "idle", j[2], j[3])), jobs))
+        results = list(pool.map(lambda j: (j, run(exe, j[0], "strap" if j[2] is None else "idle", j[2], j[3], j[4], CALM)), jobs))
     bad = 0
-    for (n, mode, _, extra), result in results:
-        want = "Won" if mode == "strap" else "Lost"
+    for (n, mode, _, extra, late), result in results:
+        want = "Won" if mode in ("strap", "solution") else "Lost"
         if result != want:
             bad += 1
-            print("level %2d %-7s %s %s   <-- expected %s" % (n, mode, " ".join(extra), result, want))
+            print("level %2d %-8s %s%s %s   <-- expected %s" % (n, mode, " ".join(extra), " late %d" % late if mode != "strap" else "",
+                                                             result, want))
     print("%d replays (%d variants of %d plans), %d flipped" % (len(results), len(ROBUST_VARIANTS),
                                                                len(results) // len(ROBUST_VARIANTS), bad))
     return bad

@@ -93,7 +93,7 @@ LEVELS = {
     5: {
         "title": "straps from both sides: a tank between a crate and a drum",
         "cab": (0.9, 0.9, 0.92),
-        "cargo": [crate(-0.9, 0.5, 0.45, c=GREEN), tank(0.0, 1.1), barrel(0.9, 0.45, c=YELLOW)],
+        "cargo": [crate(-0.9, 0.6, 0.5, c=GREEN), tank(0.0, 1.0), barrel(0.9, 0.5, c=YELLOW)],
         "straps": [R(1.3), L(1.3)],
         "buckles": [L(2.3), R(2.3)],
         "solution": [(1, 1), (2, 2)],
