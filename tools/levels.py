@@ -94,7 +94,7 @@ LEVELS = {
         "title": "straps from both sides: a tank between a crate and a drum",
         "cab": (0.9, 0.9, 0.92),
         "cargo": [crate(-0.9, 0.6, 0.5, c=GREEN), tank(0.0, 1.0), barrel(0.9, 0.5, c=YELLOW)],
-        "straps": [R(1.3), L(1.3)],
+        "straps": [R(1.3), dict(L(1.3), length=14)],
         "buckles": [L(2.3), R(2.3)],
         "solution": [(1, 1), (2, 2)],
         "decoys": [[(1, 1)], [(2, 2)]],
