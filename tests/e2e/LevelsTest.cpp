@@ -190,6 +190,23 @@ TEST_F(LevelsTest, ThreeHundredLevelsInOneRunAreAllWon) {
     EXPECT_TRUE(run.Events("level_state", "state", "Lost").empty()) << States(run);
 }
 
+// --drop-offset moves where the bot lets a clip go: a few centimetres off the snap point the clip
+// still lands on the buckle and snaps; half a unit above it misses the buckle and goes back.
+TEST_F(LevelsTest, TheBotLetsClipsGoWhereDropOffsetSays) {
+    UseRealAssets();
+    struct Case {
+        const char* offset;
+        bool snaps;
+    } cases[] = {{"0.05,-0.05", true}, {"-0.05,0.05", true}, {"0,0.5", false}};
+    for (const Case& c : cases) {
+        Play p = Launch(1, c.offset, {"--bot", "strap", "--drop-offset", c.offset}).get();
+        SCOPED_TRACE(std::string("--drop-offset ") + c.offset + ": " + States(p.run));
+        ASSERT_EQ(p.run.exitCode, 0) << p.run.output;
+        EXPECT_EQ(p.run.Events("sound", "name", "BuckleUp").empty(), !c.snaps);
+        EXPECT_EQ(Outcome(p.run), c.snaps ? "Won" : "Lost");
+    }
+}
+
 // A new player goes through every level scene in a row, and the record they leave says where they
 // go next: past the last level scene, level MAIN_SCENE (which replays scene 5). Quitting on a win
 // screen keeps the level before it (the raise is saved when the player continues), so the run
