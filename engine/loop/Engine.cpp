@@ -11,6 +11,7 @@
 #include "engine/scene/ComponentIndex.h"
 #include "engine/scene/SceneLifecycle.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace engine {
 
@@ -87,6 +88,8 @@ void Engine::Frame(float frameSeconds) {
     RoutineScheduler::Get().Resume(WaitKind::EndOfFrame);
     SceneLifecycle::FlushDestroyed();
     for (auto* s : systemsNow) s->OnFrameEnd();
+    // What the saves asked for so far came to; a headless run waits for them, so it repeats exactly.
+    PreferenceStore::Get().DeliverFinished(Application::isHeadless);
 }
 
 void Engine::Run(const RunLimits& limits) {
@@ -118,6 +121,8 @@ void Engine::Shutdown() {
     SceneManager::Get().Reset();
     RoutineScheduler::Get().Clear();
     for (auto* s : std::vector<EngineSystem*>(systems)) s->OnShutdown();
+    // Nothing asked for is lost when the process ends: the saves of OnApplicationQuit included.
+    PreferenceStore::Get().Flush();
 }
 
 void Engine::Reset() {

@@ -1,5 +1,8 @@
 #include "game/gameplay/CarController.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/app/Log.h"
@@ -7,6 +10,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Transform.h"
+#include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/StuffBehavior.h"
 
@@ -60,8 +64,19 @@ void CarController::Start() {
 
 void CarController::Move() {
     move = true;
-    for (auto& rope : springBones)
-        if (rope) rope->SetKinematicSpringBone(&transform());
+    // A buckled strap is ratcheted tight before it turns rigid: what it holds through the drive
+    // follows from the anchor, the buckle and the load alone.
+    std::vector<const engine::Transform*> buckled;
+    if (engine::Transform* buckles = Part(transform(), BUCKLES_PART))
+        for (int i = 0; i < buckles->childCount(); ++i)
+            if (auto* buckle = buckles->GetChild(i)->gameObject().GetComponent<BuckleBehavior>())
+                if (buckle->Occupied() && buckle->occupyBuckle) buckled.push_back(buckle->occupyBuckle.Get());
+    for (auto& rope : springBones) {
+        if (!rope) continue;
+        if (rope->pivot && std::find(buckled.begin(), buckled.end(), &rope->pivot->transform()) != buckled.end())
+            rope->PullTight();
+        rope->SetKinematicSpringBone(&transform());
+    }
     for (auto& stuff : stuffs) {
         if (!stuff) continue;
         stuff->SetParent(nullptr);

@@ -16,6 +16,7 @@ public:
     static constexpr const char* STRAPS_PART = "Straps";
     static constexpr const char* BODY_PART = "Body";
     static constexpr const char* CARGO_PART = "Cargo";
+    static constexpr const char* BUCKLES_PART = "Buckles";
     // The vehicle's direct child named `name`, or nullptr.
     static engine::Transform* Part(const engine::Transform& car, const char* name);
 

@@ -57,6 +57,11 @@ bool NearestOnDragSurface(const engine::Ray& ray, glm::vec3& out) {
     return found;
 }
 
+SpringBoneSpawner* RopeOf(const ClipProperties& clip) {
+    engine::Transform* strap = clip.transform().parent();
+    return strap ? strap->gameObject().GetComponent<SpringBoneSpawner>() : nullptr;
+}
+
 }  // namespace
 
 void DraggingSystem::CanDrag(bool can) {
@@ -117,14 +122,19 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
     if (!CastOnLayer(ray, "Clip", hit)) return false;
     auto* props = hit.gameObject() ? hit.gameObject()->GetComponent<ClipProperties>() : nullptr;
     if (!props || !props->anchor) return false;  // not a clip as the scene requires it
+    props->StopReturn();  // caught again on its way back
     currentClip = engine::Ref<ClipProperties>(props);
+    underHeld = nullptr;
     initPoint = props->anchor->transform().position();
     draggingClip = true;
     // A strap does not stretch: the clip keeps within its rope's length of the anchor, or the
     // chain pulled taut over the load cuts into the guides and slips off them.
     heldReach = 0;
-    if (engine::Transform* strap = props->transform().parent())
-        if (auto* rope = strap->gameObject().GetComponent<SpringBoneSpawner>()) heldReach = rope->Reach();
+    heldLength = 0;
+    if (auto* rope = RopeOf(*props)) {
+        heldReach = rope->Reach();
+        heldLength = rope->ChainLength() + ROPE_GIVE;
+    }
     AndroidManager::ClipGrabbed();
     if (!playing) {
         if (gameController) gameController->Playing();
@@ -136,7 +146,9 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
 void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     engine::RaycastHit hit;
     glm::vec3 p;
-    if (CastOnLayer(ray, "RaycastCollider", hit))
+    const bool onSurface = CastOnLayer(ray, "RaycastCollider", hit);
+    underHeld = engine::Ref<BuckleBehavior>(CatchingBuckle(ray));  // before anything moves
+    if (onSurface)
         p = hit.point;
     else if (!NearestOnDragSurface(ray, p))
         return;  // no drag surface at all: the clip stays where it was last put
@@ -148,19 +160,37 @@ void DraggingSystem::MoveHeld(const engine::Ray& ray) {
             p.y = kept.y;
         }
     }
+    // Nor does it stretch over the load: along the way from where the clip is towards the pointer
+    // it goes as far as the rope, laid taut over the guides, reaches.
+    SpringBoneSpawner* rope = RopeOf(*currentClip);
+    const glm::vec3 now = currentClip->clip->transform().position();
+    if (rope && heldLength > 0 && rope->TautLengthWithClipAt(p) > heldLength &&
+        rope->TautLengthWithClipAt(now) <= heldLength) {
+        float ok = 0, too = 1;
+        for (int i = 0; i < 12; ++i) {
+            const float mid = (ok + too) * 0.5f;
+            (rope->TautLengthWithClipAt(glm::mix(now, p, mid)) <= heldLength ? ok : too) = mid;
+        }
+        p = glm::mix(now, p, ok);
+    }
     float theta = AngleFromUp(p - initPoint);
     currentClip->clip->transform().SetPosition(p);
     currentClip->anchor->transform().SetEulerAngles({0, 0, theta - 180});
     currentClip->clip->transform().SetEulerAngles({0, 0, theta + 90});
 }
 
-void DraggingSystem::Drop(const engine::Ray& ray) {
+BuckleBehavior* DraggingSystem::CatchingBuckle(const engine::Ray& ray) {
     engine::RaycastHit hit;
-    BuckleBehavior* buckle = nullptr;
-    if (CastOnLayer(ray, "Buckle", hit) && hit.gameObject()) buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
-    if (!buckle || buckle->Occupied()) {
+    if (!CastOnLayer(ray, "Buckle", hit) || !hit.gameObject()) return nullptr;
+    auto* buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
+    return buckle && !buckle->Occupied() ? buckle : nullptr;
+}
+
+void DraggingSystem::Drop(const engine::Ray& ray) {
+    BuckleBehavior* buckle = CatchingBuckle(ray);
+    if (!buckle) {
         draggingClip = false;
-        currentClip->ResetTransform();
+        currentClip->ReturnToRest();
         AndroidManager::ClipSentBack();
         return;
     }
@@ -170,5 +200,7 @@ void DraggingSystem::Drop(const engine::Ray& ray) {
     clip.SetEulerAngles({0, 0, b.eulerAngles().z + 180});
     draggingClip = false;
     buckle->Occupy(clip);
+    // The ratchet pulls the strap tight over the load at once, wherever the drag left its rope.
+    if (auto* rope = RopeOf(*currentClip)) rope->PullTight();
     AndroidManager::ClipSnapped();
 }

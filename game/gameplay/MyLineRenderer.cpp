@@ -20,3 +20,8 @@ void MyLineRenderer::Start() {
 void MyLineRenderer::FixedUpdate() {
     if (springBoneSpawner && lineRenderer) lineRenderer->SetPositions(springBoneSpawner->pos);
 }
+
+void MyLineRenderer::LateUpdate() {
+    if (!springBoneSpawner || !lineRenderer) return;
+    lineRenderer->SetPositions(springBoneSpawner->DrawnPoints());
+}

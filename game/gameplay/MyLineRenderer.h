@@ -8,7 +8,8 @@ class LineRenderer;
 class SpringBoneSpawner;
 
 // Draws a strap's rope: feeds the points of the strap's SpringBoneSpawner to the LineRenderer on
-// the same object every physics step.
+// the same object every physics step, and once more each frame after the clip has moved, so the
+// drawn strap stays on a clip that is dragged fast.
 class MyLineRenderer : public engine::Component {
 public:
     engine::Ref<engine::LineRenderer> lineRenderer;
@@ -16,4 +17,5 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    void LateUpdate() override;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,12 +37,38 @@ public:
     // chain laid end to end in the strap's plane.
     float Reach() const;
 
+    // Pulls the strap tight, as its ratchet does once the clip is in a buckle: the bones are laid
+    // along the shortest path from the anchor to the clip that passes over every strap guide of the
+    // vehicle (the upper hull of the guides' top corners in the strap's plane, kept one bone radius
+    // clear), evenly spaced and at rest. Where the rope lies then depends only on the anchor, the
+    // clip and the load, never on how the clip was dragged there or on the frame rate.
+    void PullTight();
+    // The path PullTight lays the bones' centres on, from the anchor's joint to the clip's.
+    std::vector<glm::vec3> TautPath() const;
+    // Length of that path if the clip stood at `clipAt` (same rotation), and the chain's own
+    // length between its end joints: a held clip keeps the first within about the second.
+    float TautLengthWithClipAt(const glm::vec3& clipAt) const;
+    float ChainLength() const;
+    // Lays the bones as the rope hangs at rest between the anchor and the clip (a catenary of the
+    // rope's length in the strap's plane).
+    void Hang();
+
+    // `pos` as it would be from where the bones are now, ending at the clip's end of the rope
+    // rather than at the last bone: what is drawn each frame, so the strap stays on a clip that
+    // has been moved since the last physics step.
+    std::vector<glm::vec3> DrawnPoints() const;
+
     void Awake() override;
     void FixedUpdate() override;
     void OnDestroy() override;
 
 private:
+    // Where the chain is jointed to the anchor and to the clip (both in the strap's plane).
+    bool Ends(glm::vec3& from, glm::vec3& to) const;
+    std::vector<glm::vec3> TautPathBetween(const glm::vec3& from, const glm::vec3& to) const;
+    void RefreshPoints();
+    // Bones evenly along the curve `at` (arc length -> point) of the given length, at rest.
+    void LayBones(const std::function<glm::vec3(float)>& at, float length);
     // A "rope" trace line with every bone's position.
     void TraceShape() const;
-    void RefreshPoints();
 };

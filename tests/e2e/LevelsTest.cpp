@@ -172,12 +172,14 @@ TEST_F(FrameRateTest, EveryPlanEndsTheSameAtAnyHeadlessFrameRate) {
     ExpectTheSameOutcomes({{false, 10, "headless 10 fps"}, {false, 30, "headless 30 fps"}});
 }
 
-// Not there yet: in a real window (frames of varying length) about one run in thirty still ends
-// otherwise, now a decoy rope catching the item it should miss (level 5 decoy 1 at 60, level 9
-// decoy 1 at 10 seen, 2 of 64 runs). Its "rope" trace lines show a rope cut through a guide.
-// It also runs in real time; run with --gtest_also_run_disabled_tests.
-TEST_F(FrameRateTest, DISABLED_EveryPlanEndsTheSameInAWindowAt60And10FramesASecond) {
-    ExpectTheSameOutcomes({{true, 60, "window 60 fps"}, {true, 10, "window 10 fps"}});
+// In a real window frames vary in length and run in real time (a few windows at once, however busy
+// the machine is): every plan still ends as it does headless, at 60 frames a second and held to 10.
+TEST_F(FrameRateTest, EveryPlanEndsTheSameInAWindowAt60FramesASecond) {
+    ExpectTheSameOutcomes({{true, 60, "window 60 fps"}});
+}
+
+TEST_F(FrameRateTest, EveryPlanEndsTheSameInAWindowAt10FramesASecond) {
+    ExpectTheSameOutcomes({{true, 10, "window 10 fps"}});
 }
 
 // A long session: the level played after hundreds of others ends as it does when played first.

@@ -78,6 +78,7 @@ TEST_F(DraggingSystemTest, MovingTurnsTheAnchorToFaceTheClip) {
         EXPECT_LT(AngleBetween(anchor.rotation(), AboutZ(c.anchorZ)), 0.1f) << c.what;
         EXPECT_LT(AngleBetween(clip.rotation(), AboutZ(c.clipZ)), 0.1f) << c.what;
         PointerUp(target);  // over no buckle: back to the start
+        Steps(15);          // which it travels to in a quarter of a second
         EXPECT_FALSE(dragging->draggingClip);
     }
 }
@@ -155,6 +156,10 @@ TEST_F(DraggingSystemTest, DropOnNothingOrOnAnOccupiedBuckleSendsClipAndAnchorBa
     auto& anchor = Find(ANCHOR1).transform();
     for (auto& c : cases) {
         Drag(CLIP1, c.dropAt, {glm::vec3(0.5f, 2.5f, 0.8f)});
+        EXPECT_GT(glm::distance(clip.position(), props.defaultPosition), 0.2f) << c.what << ": it travels back, no jump";
+        EXPECT_TRUE(props.Returning()) << c.what;
+        Steps(15);
+        EXPECT_FALSE(props.Returning()) << c.what;
         EXPECT_NEAR(glm::distance(clip.position(), props.defaultPosition), 0, 1e-4) << c.what;
         EXPECT_LT(AngleBetween(clip.rotation(), engine::EulerToQuat(props.defaultEulerAngle)), 0.1f) << c.what;
         EXPECT_LT(AngleBetween(anchor.rotation(), engine::EulerToQuat(props.defaultAnchorEulerAngle)), 0.1f) << c.what;
@@ -168,6 +173,7 @@ TEST_F(DraggingSystemTest, PlayingIsCalledOncePerEnablingOfDragging) {
     const glm::vec3 away(0, 3.5f, 0.8f);
     Drag(CLIP1, away);
     Drag(CLIP2, away);
+    Steps(15);  // both back at rest
     EXPECT_EQ(SoundCount("CarStart"), 1) << "Playing() arms the level once";
     EXPECT_TRUE(dragging->playing);
     dragging->CanDrag(false);

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Application.h"
+#include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/platform/HeadlessSystem.h"
 #include "engine/render/LineRenderer.h"
@@ -171,11 +173,72 @@ TEST_P(StrapGeometryTest, RopesKeepTheirLengthThroughTheWholeDrive) {
     }
     EXPECT_EQ(gc->State(), LevelState::Won);
     std::printf("level %d: widest joint %.3f while strapping, %.3f while driving\n", GetParam(), widestStrapping, widestDriving);
-    // Measured on levels 1-10: at most 0.30 riding the truck (a joint the drag left open stays so
-    // once the rope turns rigid) and 0.90 while a clip is carried over the load; a torn or flailing
-    // rope opens its joints by whole units.
-    EXPECT_LT(widestDriving, 0.35f) << "a rope riding the truck keeps its length";
+    // Measured on levels 1-10: at most 0.064 from the start press to the end (the buckled ropes
+    // are pulled tight and laid at rest before they turn rigid, loose ones ride the truck as they
+    // hang) and 0.87 while a clip is carried fast over the load; a torn or flailing rope opens its
+    // joints by whole units.
+    EXPECT_LT(widestDriving, 0.1f) << "a rope riding the truck keeps its length";
     EXPECT_LT(widestStrapping, 1.0f) << "a rope being dragged gives, never tears";
+}
+
+// The fault a slow frame once caused: the held clip jumped and pulled its chain through a guide, so
+// the rope lay under the load when the truck set off. However the chain lies when the clip is
+// buckled (here: every bone thrown down onto the deck, through the load's guides), the ratchet
+// lays it over the load at the start and the level is won.
+TEST_P(StrapGeometryTest, ABuckledRopeLiesOverTheLoadAtTheStartWhateverTheDragDidToIt) {
+    ASSERT_TRUE(RunUntil(LevelState::Armed, 30));
+    auto* gc = Controller();
+    bool scrambled = false;
+    for (int frame = 0; frame < 60 * 30 && gc->State() != LevelState::Driving; ++frame) {
+        Frames(1);
+        if (scrambled) continue;
+        for (SpringBoneSpawner* strap : Straps())
+            if (Buckled(*strap)) {
+                for (size_t i = 1; i < strap->bones.size(); ++i)
+                    strap->bones[i]->transform().SetPosition({0.05f * static_cast<float>(i) - 0.4f, 1.05f, strap->anchor->transform().position().z});
+                scrambled = true;
+            }
+    }
+    ASSERT_TRUE(scrambled);
+    ASSERT_EQ(gc->State(), LevelState::Driving);
+    auto items = Items();
+    for (SpringBoneSpawner* strap : Straps()) {
+        if (!Buckled(*strap)) continue;
+        SCOPED_TRACE(strap->gameObject().name);
+        for (const Item& item : items) {
+            // Every bone over the middle of an item the rope crosses lies above its top.
+            for (size_t i = 1; i < strap->bones.size(); ++i) {
+                glm::vec3 p = strap->bones[i]->transform().position();
+                if (p.x > item.left + 0.15f && p.x < item.right - 0.15f) {
+                    EXPECT_GT(p.y, item.top) << item.name << ", bone " << i;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(RunUntil(LevelState::Won, 20));
+}
+
+// Before anyone touches them, loose straps hang still from their anchors with the clip at the end
+// of the rope, within a second of the level appearing.
+TEST_P(StrapGeometryTest, LooseStrapsHangAtRestFromTheStart) {
+    bot.reset();  // nobody plays
+    Frames(60);
+    auto straps = Straps();
+    ASSERT_FALSE(straps.empty());
+    for (SpringBoneSpawner* strap : straps) {
+        SCOPED_TRACE(strap->gameObject().name);
+        float fastest = 0;
+        for (size_t i = 1; i < strap->bones.size(); ++i)
+            if (auto* body = strap->bones[i]->GetComponent<engine::Rigidbody>()) fastest = std::max(fastest, glm::length(body->velocity()));
+        EXPECT_LT(fastest, 0.05f) << "a hanging rope is at rest";
+        EXPECT_LT(WidestJoint(*strap), 0.02f);
+        // The last bone meets the clip.
+        auto* joint = strap->pivot->GetComponent<engine::CharacterJoint>();
+        ASSERT_NE(joint, nullptr);
+        glm::vec3 clipEnd = strap->pivot->transform().TransformPoint(joint->anchor());
+        glm::vec3 boneEnd = strap->bones.back()->transform().TransformPoint(joint->connectedAnchor());
+        EXPECT_LT(glm::distance(clipEnd, boneEnd), 0.02f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StrapGeometryTest, ::testing::Range(1, 11));
