@@ -28,6 +28,7 @@
 #endif
 #include "game/autoplay/BotPlayer.h"
 #include "game/autoplay/ScriptPlayer.h"
+#include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     }
     if (!cl.traceFile.empty() && !engine::Trace::Open(cl.traceFile)) return 2;
     if (cl.seed) engine::Random::Seed(*cl.seed);
+    if (cl.dropOffset) ScreenLocator::dropOffset = glm::vec2(cl.dropOffset->first, cl.dropOffset->second);
     if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
     engine::Application::isHeadless = cl.headless;
     if (cl.online) {
