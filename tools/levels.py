@@ -252,13 +252,13 @@ LEVELS = {
         "decoys": [[(3, 1), (2, 2)], [(1, 3), (3, 1)]],
     },
     21: {
-        "title": "two straps, four buckles, and one strap is enough if it is the right one",
+        "title": "two straps, three buckles, and one strap is enough if it is the right one",
         "cab": (0.15, 0.55, 0.6),
         "cargo": [crate(-0.7, 0.8, 0.8, c=PINE), barrel(0.1, 0.7, c=GREEN), box(0.85, 0.6, 0.5)],
-        "straps": [L(1.7), R(1.45)],
-        "buckles": [R(2.9), L(3.1), R(2.4), L(1.7)],
-        "solution": [(2, 4)],
-        "decoys": [[(1, 1)], [(1, 3)]],
+        "straps": [L(1.45), R(1.45)],
+        "buckles": [R(2.9), L(3.1), L(2.0)],
+        "solution": [(2, 3)],
+        "decoys": [[(1, 1)]],
     },
     22: {
         "title": "a stack of boxes, a tall crate, a drum: high anchors and buckles that look low enough",
