@@ -266,10 +266,10 @@ LEVELS = {
         "cab": (0.55, 0.3, 0.7),
         "cargo": [box(-0.8, 0.7, 0.45), box(-0.8, 0.5, 0.35, on=0.45, c=KRAFT), crate(0.15, 0.7, 1.3, c=RED),
                   barrel(0.85, 0.55, c=YELLOW)],
-        "straps": [L(2.5), R(2.45), L(2.8)],
-        "buckles": [R(1.4), L(1.55), R(2.6), L(2.4)],
+        "straps": [L(2.95), R(2.45), R(3.05)],
+        "buckles": [R(1.4), L(1.55), R(2.0), L(2.5)],
         "solution": [(1, 1), (2, 2)],
-        "decoys": [[(1, 1), (2, 4)], [(3, 3), (2, 2)]],
+        "decoys": [[(1, 1), (2, 4)], [(3, 4), (1, 1)]],
     },
     23: {
         "title": "five pieces on the flatbed: the low ones at each end need their own strap",
