@@ -294,7 +294,7 @@ LEVELS = {
     25: {
         "title": "a box on a tank between a crate and a drum: three high anchors, five buckles",
         "cab": (0.75, 0.12, 0.12),
-        "cargo": [crate(-0.85, 0.6, 0.5, c=GREEN), tank(0.0, 1.0), box(0.0, 0.6, 0.4, on=1.0),
+        "cargo": [crate(-0.85, 0.6, 0.6, c=GREEN), tank(0.0, 1.0), box(0.0, 0.6, 0.4, on=1.0),
                   barrel(0.85, 0.55, c=YELLOW)],
         "straps": [L(2.55), R(2.45), R(3.25)],
         "buckles": [R(1.45), L(1.4), R(2.0), L(2.1), R(2.85)],
