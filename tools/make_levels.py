@@ -15,7 +15,7 @@ levels described in tools/levels.py replay them. docs/levels.md shows how to add
 
 A level description (see tools/levels.py) names:
     truck:   colours of the cab and a deck length
-    cargo:   items with a shape (crate, box, barrel, tank, bale, sphere), centre x, size (w, h, d),
+    cargo:   items with a shape (crate, box, barrel, tank, pipes, bale), centre x, size (w, h, d),
              how far back from the cab they stand (row gap), what they sit on, colour and mass
     straps:  one per rope: the side its anchor is on ("L" or "R"), anchor height, rope length in bones
     buckles: one per buckle: the side, the height of the snap point
@@ -181,16 +181,101 @@ def body(t):
                   [mesh("box", (0.44, 0.02, length - 0.06), (0.55, 0.38, 0.22))]) for i in range(5)]
     rails = [obj("Rail" + ("L" if s < 0 else "R"), (s * 1.19, 0.0, 0), None,
                  [mesh("box", (0.06, 0.3, length), (0.25, 0.25, 0.28))]) for s in (-1, 1)]
-    stakes = []
+    return deck(t, [cab(t), headboard(t)] + planks + rails)
+
+
+def stakes(t):
+    """The posts beside the deck that the anchors and buckles stand on."""
+    out = []
     for side, top in t.get("stakes", []):
         h = top - 0.75
-        stakes.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.62, 0.75 + h / 2 - (DECK_TOP - 0.15), t["stakeZ"] - t["bodyZ"]), None,
-                          [mesh("box", (0.08, h, 0.1), (0.3, 0.31, 0.34))]))
+        out.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.62, 0.75 + h / 2 - (DECK_TOP - 0.15), t["stakeZ"] - t["bodyZ"]), None,
+                       [mesh("box", (0.08, h, 0.1), (0.3, 0.31, 0.34))]))
+    return out
+
+
+def deck(t, parts):
+    """The vehicle's body: the deck's collider and mesh, its parts, the stakes and the rope guides."""
+    length = CAB_BACK - t["deckBack"]
     return obj("Body", (0, DECK_TOP - 0.15, t["bodyZ"]), None,
                [box_collider((2 * DECK_HALF_WIDTH, 0.3, length), friction=0.6),
                 mesh("roundedBox", (2 * DECK_HALF_WIDTH, 0.26, length), (0.85, 0.2, 0.2), cornerRadius=0.05)],
-               [cab(t), headboard(t)] + planks + rails + stakes + t.get("guides", []), layer="Vehicle", oid="body")
+               parts + stakes(t) + t.get("guides", []), layer="Vehicle", oid="body")
 
+
+
+# ---- the pickup ----------------------------------------------------------------------------------
+#
+# A short bed behind a two-door cab with a hood in front, one rear axle and the tailgate hanging open
+# (nothing stops loose cargo at the back). Its parts carry the flatbed's names where the game or the
+# levels look for them (Body with the bed and its Cab and Headboard, Wheels, FallDetector).
+
+PICKUP_CAB_LENGTH = 1.5
+PICKUP_HOOD_LENGTH = 1.2
+BED_WALL_TOP = DECK_TOP + 0.3   # low bed walls: straps from anchors at 1.3 and up clear them
+LINER = (0.2, 0.2, 0.22)
+
+
+def pickup_parts(t):
+    """Wheels, chassis, bumper and lights of the pickup (drawn only, no colliders)."""
+    back = t["deckBack"]
+    front = CAB_BACK + PICKUP_CAB_LENGTH + PICKUP_HOOD_LENGTH
+    parts = [obj("Chassis", (0, 0.5, (back + front) / 2), None,
+                 [mesh("box", (1.5, 0.26, front - back - 0.3), DARK)])]
+    hw = 1.0
+    parts += [wheel("WheelFL", -hw, front - 0.75, 0.52), wheel("WheelFR", hw, front - 0.75, 0.52)]
+    parts += [wheel("WheelRL0", -hw, back + 0.95), wheel("WheelRR0", hw, back + 0.95)]
+    parts += [obj("RearBumper", (0, 0.5, back - 0.08), None, [mesh("roundedBox", (2.3, 0.2, 0.2), CHROME, cornerRadius=0.07)]),
+              obj("Tailgate", (0, 0.5, back - 0.04), (-8, 0, 0), [mesh("roundedBox", (2.2, 0.5, 0.07), t["cab"], cornerRadius=0.03)]),
+              obj("TailgateHandle", (0, 0.42, back - 0.09), None, [mesh("box", (0.36, 0.08, 0.02), DARK)])]
+    for side in (-1, 1):
+        parts += [obj("TailLight" + ("L" if side < 0 else "R"), (side * 1.2, 1.05, back - 0.02), None,
+                      [mesh("roundedBox", (0.14, 0.4, 0.05), mat((0.9, 0.12, 0.1), emission=[0.5, 0.05, 0.03]), cornerRadius=0.03)])]
+        parts += [obj("Fender" + ("L" if side < 0 else "R"), (side * 1.33, 0.82, back + 0.95), None,
+                      [mesh("roundedBox", (0.08, 0.24, 1.25), DARK, cornerRadius=0.03)])]
+    return parts
+
+
+def pickup_cab(t):
+    c = t["cab"]
+    zc = CAB_BACK + PICKUP_CAB_LENGTH / 2
+    hood_z = PICKUP_CAB_LENGTH / 2 + PICKUP_HOOD_LENGTH / 2   # from the cab's centre
+    kids = [
+        obj("CabTop", (0, 0.42, -0.1), None, [mesh("roundedBox", (2.1, 0.75, 1.15), c, cornerRadius=0.22)]),
+        obj("RearWindow", (0, 0.5, -0.68), None, [mesh("roundedBox", (1.6, 0.42, 0.04), GLASS, cornerRadius=0.06)]),
+        obj("Windshield", (0, 0.48, 0.47), (-20, 0, 0), [mesh("roundedBox", (1.8, 0.55, 0.05), GLASS, cornerRadius=0.05)]),
+        obj("WindowL", (-1.06, 0.5, -0.1), None, [mesh("box", (0.02, 0.42, 0.8), GLASS)]),
+        obj("WindowR", (1.06, 0.5, -0.1), None, [mesh("box", (0.02, 0.42, 0.8), GLASS)]),
+        obj("Hood", (0, -0.55, hood_z), None, [mesh("roundedBox", (2.3, 0.95, PICKUP_HOOD_LENGTH), c, cornerRadius=0.18)]),
+        obj("Grille", (0, -0.6, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.01), None, [mesh("roundedBox", (1.3, 0.4, 0.06), DARK, cornerRadius=0.05)]),
+        obj("HeadlightL", (-0.85, -0.45, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.01), None, [mesh("roundedBox", (0.4, 0.18, 0.05), mat((1, 0.97, 0.8), emission=[0.6, 0.58, 0.45]), cornerRadius=0.05)]),
+        obj("HeadlightR", (0.85, -0.45, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.01), None, [mesh("roundedBox", (0.4, 0.18, 0.05), mat((1, 0.97, 0.8), emission=[0.6, 0.58, 0.45]), cornerRadius=0.05)]),
+        obj("FrontBumper", (0, -1.05, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.05), None, [mesh("roundedBox", (2.35, 0.22, 0.2), CHROME, cornerRadius=0.07)]),
+        obj("LightBar", (0, 0.83, 0.1), None, [mesh("roundedBox", (1.3, 0.09, 0.14), mat((1, 0.6, 0.1), emission=[0.5, 0.3, 0.0]), cornerRadius=0.03)]),
+        obj("Stripe", (0, -0.08, -0.76), None, [mesh("box", (2.32, 0.1, 0.02), (0.95, 0.95, 0.97))]),
+    ]
+    # The cab's local origin is 0.9 above the body's centre, like the flatbed's.
+    return obj("Cab", (0, 0.9, zc - t["bodyZ"]), None,
+               [box_collider((2.4, 2.0, PICKUP_CAB_LENGTH), (0, -0.2, 0)),
+                mesh("roundedBox", (2.3, 1.2, PICKUP_CAB_LENGTH), c, cornerRadius=0.16, offset=[0, -0.55, 0])],
+               kids, layer="Vehicle")
+
+
+def pickup_body(t):
+    """The bed: floor (the level's car material), a ribbed liner, low walls in the cab's colour."""
+    back = t["deckBack"]
+    length = CAB_BACK - back
+    ribs = [obj("Rib%d" % i, (-0.9 + i * 0.45, 0.131, 0), None,
+                [mesh("box", (0.1, 0.025, length - 0.1), LINER)]) for i in range(5)]
+    wall_h = BED_WALL_TOP - (DECK_TOP - 0.28)
+    walls = []
+    for s in (-1, 1):
+        name = "L" if s < 0 else "R"
+        walls.append(obj("BedWall" + name, (s * 1.25, BED_WALL_TOP - wall_h / 2 - (DECK_TOP - 0.15), 0), None,
+                         [mesh("roundedBox", (0.1, wall_h, length), t["cab"], cornerRadius=0.03)]))
+        walls.append(obj("BedRail" + name, (s * 1.25, BED_WALL_TOP - (DECK_TOP - 0.15), 0), None,
+                         [mesh("roundedBox", (0.14, 0.05, length + 0.02), DARK, cornerRadius=0.02)]))
+    return deck(t, [pickup_cab(t), headboard(t)] + ribs + walls)
 
 # ---- geometry of the load and the straps ---------------------------------------------------------
 #
@@ -291,6 +376,16 @@ def cargo_item(i, item, L, body_pos):
         for k, zz in enumerate((-d * 0.3, d * 0.3)):
             kids.append(obj("Hoop%d" % k, (0, 0, zz), (90, 0, 0), [mesh("cylinder", None, (0.25, 0.25, 0.27), radius=min(w, h) / 2 + 0.015, height=0.06)]))
         kids.append(obj("Lid", (0, 0, -d / 2), (90, 0, 0), [mesh("cylinder", None, [v * 0.85 for v in c[:3]], radius=min(w, h) / 2 - 0.03, height=0.02)]))
+    elif shape == "pipes":  # a bundle of pipes lying along the truck, seen end on: rows x columns
+        cols, rows = item.get("grid", (1, 1))
+        r = min(w / cols, h / rows) / 2
+        for row in range(rows):
+            for col in range(cols):
+                px, py = -w / 2 + (col + 0.5) * w / cols, -h / 2 + (row + 0.5) * h / rows
+                name = "Pipe%d" % (row * cols + col + 1)
+                kids.append(obj(name, (px, py, 0), (90, 0, 0), [mesh("cylinder", None, c, radius=r - 0.01, height=d)]))
+                kids.append(obj(name + "Bore", (px, py, -d / 2 - 0.006), (90, 0, 0),
+                                [mesh("cylinder", None, (0.12, 0.12, 0.13), radius=r * 0.62, height=0.012)]))
     elif shape == "bale":
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.12))
         for k in (-1, 1):
@@ -505,23 +600,32 @@ def drag_surface(L):
 # What a level may change of its vehicle kind (the level's own key of the same name wins).
 VEHICLES = {
     "flatbed": {"cab": (0.85, 0.2, 0.2), "deckBack": -1.0, "headboard": 2.2},
+    "pickup": {"cab": (0.16, 0.5, 0.56), "deckBack": 0.35, "headboard": 1.55},
+}
+
+# How each kind is built: (wheels and trim, body with its cab).
+BUILDERS = {
+    "flatbed": (truck_parts, body),
+    "pickup": (pickup_parts, pickup_body),
 }
 
 
 def vehicle_shape(L):
     kind = VEHICLES[L.get("vehicle", "flatbed")]
     t = {k: L.get(k, v) for k, v in kind.items()}
+    t["kind"] = L.get("vehicle", "flatbed")
     t["bodyZ"] = (CAB_BACK + t["deckBack"]) / 2
     return t
 
 
 def vehicle(t, straps=(), cargo=(), buckles=()):
     back = t["deckBack"]
+    parts_of, body_of = BUILDERS[t["kind"]]
     return obj("Car", (0, 0, 0), None,
                [{"type": "Rigidbody", "isKinematic": True}, {"type": "CarController"}],
                [obj("Straps", children=list(straps)),
-                obj("Wheels", children=truck_parts(t)),
-                body(t),
+                obj("Wheels", children=parts_of(t)),
+                body_of(t),
                 obj("FallDetector", (0, 1.5, back - 2.2), None,
                     [box_collider((6, 3, 3.8), trigger=True), {"type": "FallingObjectDetector"}], layer="Detector"),
                 obj("Cargo", children=list(cargo)),
