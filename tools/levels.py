@@ -1,9 +1,10 @@
 """Compact descriptions of the levels; tools/make_levels.py turns them into scene files.
 
-Cargo: shape crate|box|barrel|tank|bale, x (centre), width and height (the depth along the truck is
+Cargo: shape crate|box|barrel|tank|bale|pipe|locker, x (centre), width and height (the depth along the truck is
 the level's "depth", CARGO_DEPTH unless set: every item's near face stands in the plane the straps
-are drawn in), optional "on" (height above the deck it stands on, for stacks), colour, mass. Barrels
-and tanks lie along the truck. Straps: side L|R of the anchor and its height y; the rope length is
+are drawn in), optional "on" (height above the deck it stands on, for stacks), colour, mass. Barrels,
+tanks and pipes lie along the truck; lockers are tall narrow cabinets standing up (they tip over when
+no strap runs over their top). Straps: side L|R of the anchor and its height y; the rope length is
 fitted to the longest path any plan of the level asks of it. Buckles: side and snap-point height.
 Heights are world y; the deck top is at 1.0 and spans x = -1.2 .. 1.2, snap points and anchors are
 at x = +-1.5. make_levels.py checks every plan when it writes a level: a rope holds an item when it
@@ -43,6 +44,14 @@ def tank(x, dia, c=STEEL, on=0.0, mass=1.5, **k):
 
 def bale(x, w, h, c=STRAW, on=0.0, mass=0.8, **k):
     return dict(shape="bale", x=x, size=(w, h, None), color=c, on=on, mass=mass, **k)
+
+
+def pipe(x, dia, c=STEEL, on=0.0, mass=0.9, **k):
+    return dict(shape="pipe", x=x, size=(dia, dia, None), color=c, on=on, mass=mass, **k)
+
+
+def locker(x, w, h, c=TEAL, on=0.0, mass=1.1, **k):
+    return dict(shape="locker", x=x, size=(w, h, None), color=c, on=on, mass=mass, **k)
 
 
 def L(y):
@@ -174,5 +183,55 @@ LEVELS = {
         "buckles": [R(3.3), L(1.3), R(2.2)],
         "solution": [(2, 2)],
         "decoys": [[(1, 1)]],
+    },
+    28: {
+        "title": "a tall locker between two low pieces: it tips unless a strap runs over its top",
+        "cab": (0.35, 0.35, 0.4),
+        "cargo": [crate(-0.9, 0.6, 0.7, c=RED), locker(0.0, 0.45, 1.7, c=TEAL), box(0.75, 0.9, 0.7)],
+        "straps": [L(1.3), R(1.3), R(2.5)],
+        "buckles": [R(3.0), L(2.9), R(2.2), L(2.3)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1), (3, 4)], [(2, 2), (3, 4)]],
+    },
+    29: {
+        "title": "the trailer: pipes beside a tank lie low at both ends, one strap for each end",
+        "vehicle": "trailer",
+        "depth": 2.0,
+        "cargo": [pipe(-0.9, 0.6), tank(0.0, 1.0, c=YELLOW), pipe(0.0, 0.5, on=1.0, c=ORANGE), pipe(0.9, 0.6)],
+        "straps": [L(1.3), R(1.3), L(2.7)],
+        "buckles": [R(2.9), L(2.9), R(2.3)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(1, 1), (3, 3)], [(3, 3), (2, 2)]],
+    },
+    30: {
+        "title": "high anchors, low buckles: each strap comes down over the stack on the far side",
+        "cab": (0.2, 0.5, 0.3),
+        "cargo": [crate(-0.85, 0.7, 0.5, c=PINE), box(-0.85, 0.5, 0.35, on=0.5), crate(0.05, 0.6, 1.5, c=BLUE),
+                  barrel(0.85, 0.7, c=RED)],
+        "straps": [L(2.7), R(2.8), L(2.4)],
+        "buckles": [R(1.3), L(1.3), R(2.4)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(3, 3), (2, 2)], [(1, 1), (3, 3)]],
+    },
+    31: {
+        "title": "two lockers on the trailer, four straps: only the two low ones reach under the high routes",
+        "vehicle": "trailer",
+        "cab": (0.2, 0.4, 0.75),
+        "cargo": [crate(-0.9, 0.6, 0.7, c=WOOD), locker(-0.2, 0.5, 1.5, c=GREEN), locker(0.35, 0.45, 1.35, c=PURPLE),
+                  bale(0.9, 0.6, 0.7)],
+        "straps": [L(1.3), R(1.3), L(2.5), R(2.6)],
+        "buckles": [R(3.2), L(3.1), R(2.4), L(2.4)],
+        "solution": [(1, 1), (2, 2)],
+        "decoys": [[(3, 3), (4, 4)], [(1, 1), (4, 4)], [(3, 3), (2, 2)]],
+    },
+    32: {
+        "title": "four straps, five buckles, one strap: the low one from the right to the low buckle",
+        "cab": (0.95, 0.8, 0.2),
+        "cargo": [barrel(-0.85, 0.7, c=GREEN), crate(-0.05, 0.7, 1.4, c=TEAL), box(0.65, 0.6, 0.5),
+                  box(0.65, 0.45, 0.3, on=0.5, c=KRAFT)],
+        "straps": [L(2.6), R(1.3), L(2.4), R(2.7)],
+        "buckles": [R(2.9), L(2.9), L(1.4), R(2.4), L(2.2)],
+        "solution": [(2, 3)],
+        "decoys": [[(1, 1), (3, 4)], [(4, 3), (1, 1)]],
     },
 }
