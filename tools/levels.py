@@ -227,8 +227,7 @@ LEVELS = {
     32: {
         "title": "four straps, five buckles, one strap: the low one from the right to the low buckle",
         "cab": (0.95, 0.8, 0.2),
-        "cargo": [barrel(-0.85, 0.7, c=GREEN), crate(-0.05, 0.7, 1.4, c=TEAL), box(0.65, 0.6, 0.5),
-                  box(0.65, 0.45, 0.3, on=0.5, c=KRAFT)],
+        "cargo": [barrel(-0.85, 0.7, c=GREEN), crate(-0.05, 0.7, 1.4, c=TEAL), box(0.7, 0.6, 0.8)],
         "straps": [L(2.6), R(1.3), L(2.4), R(2.7)],
         "buckles": [R(2.9), L(2.9), L(1.4), R(2.4), L(2.2)],
         "solution": [(2, 3)],
@@ -256,11 +255,11 @@ LEVELS = {
         "decoys": [[(1, 1), (3, 4)], [(1, 3), (3, 2)]],
     },
     35: {
-        "title": "pipes and a tank on the trailer, four straps and one that does it all",
+        "title": "two pipes and a big tank on the trailer, four straps and one that does it all",
         "vehicle": "trailer",
         "cab": (0.15, 0.5, 0.55),
         "depth": 2.0,
-        "cargo": [pipe(-0.85, 0.6), tank(0.05, 0.9, c=TEAL), pipe(0.05, 0.45, on=0.9, c=ORANGE), pipe(0.85, 0.6)],
+        "cargo": [pipe(-0.9, 0.55), tank(0.0, 1.1, c=TEAL), pipe(0.9, 0.55, c=ORANGE)],
         "straps": [L(2.7), R(1.3), L(2.4), R(2.6)],
         "buckles": [R(2.9), L(1.3), L(2.7), R(2.3)],
         "solution": [(2, 2)],
