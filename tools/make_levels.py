@@ -10,12 +10,12 @@ Usage:
 Each vehicle kind is one template (assets/templates/<kind>.json: the vehicle with empty "Straps",
 "Cargo" and "Buckles"); a level instances it and lists as "overrides" only what differs from it (the
 cab's colour, a longer deck) and the children it adds (straps, cargo, buckles, stakes, rope guides).
-The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; scenes past the
-levels described in tools/levels.py replay them. docs/levels.md shows how to add a level.
+The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; level N is scene N,
+and scenes no level describes (a gap in the numbering, or past the last one) replay earlier levels. docs/levels.md shows how to add a level.
 
 A level description (see tools/levels.py) names:
-    truck:   colours of the cab and a deck length
-    cargo:   items with a shape (crate, box, barrel, tank, bale, sphere), centre x, size (w, h, d),
+    vehicle: its kind ("flatbed" or "trailer"), colours of the cab and a deck length
+    cargo:   items with a shape (crate, box, barrel, tank, bale, pipe, locker), centre x, size (w, h, d),
              how far back from the cab they stand (row gap), what they sit on, colour and mass
     straps:  one per rope: the side its anchor is on ("L" or "R"), anchor height, rope length in bones
     buckles: one per buckle: the side, the height of the snap point
