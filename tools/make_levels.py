@@ -10,13 +10,14 @@ Usage:
 Each vehicle kind is one template (assets/templates/<kind>.json: the vehicle with empty "Straps",
 "Cargo" and "Buckles"); a level instances it and lists as "overrides" only what differs from it (the
 cab's colour, a longer deck) and the children it adds (straps, cargo, buckles, stakes, rope guides).
-The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; scenes past the
-levels described in tools/levels.py replay them. docs/levels.md shows how to add a level.
+The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; level N is scene N,
+and scenes no level describes (a gap in the numbering, or past the last one) replay earlier levels.
+docs/levels.md shows how to add a level.
 
 A level description (see tools/levels.py) names:
-    truck:   colours of the cab and a deck length
-    cargo:   items with a shape (crate, box, barrel, tank, pipes, bale), centre x, size (w, h, d),
-             how far back from the cab they stand (row gap), what they sit on, colour and mass
+    vehicle: its kind ("flatbed", "pickup" or "trailer"), colours of the cab and a deck length
+    cargo:   items with a shape (crate, box, barrel, tank, pipes, pipe, bale, locker), centre x,
+             size (w, h, d), how far back from the cab they stand (row gap), what they sit on, colour and mass
     straps:  one per rope: the side its anchor is on ("L" or "R"), anchor height, rope length in bones
     buckles: one per buckle: the side, the height of the snap point
     solution: [(strap number, buckle number), ...] in fastening order
@@ -139,7 +140,8 @@ def truck_parts(t):
 
 def cab(t):
     c = t["cab"]
-    z0, z1 = CAB_BACK, CAB_BACK + 1.9
+    z0 = CAB_BACK + t.get("cabGap", 0.0)
+    z1 = z0 + 1.9
     zc = (z0 + z1) / 2
     kids = [
         # Lower cab and the raised roof part
@@ -174,14 +176,22 @@ def headboard(t):
                [box_collider((2.4, h, 0.08))], kids, layer="Vehicle")
 
 
-def body(t):
-    back = t["deckBack"]
-    length = CAB_BACK - back
+PLANK = (0.55, 0.38, 0.22)
+STEEL_PLANK = (0.36, 0.37, 0.4)
+
+
+def planks_and_rails(t, plank):
+    """The deck's floor planks in `plank`'s colour and its two side rails."""
+    length = CAB_BACK - t["deckBack"]
     planks = [obj("Plank%d" % i, (-0.96 + i * 0.48, 0.131, 0), None,
-                  [mesh("box", (0.44, 0.02, length - 0.06), (0.55, 0.38, 0.22))]) for i in range(5)]
+                  [mesh("box", (0.44, 0.02, length - 0.06), plank)]) for i in range(5)]
     rails = [obj("Rail" + ("L" if s < 0 else "R"), (s * 1.19, 0.0, 0), None,
                  [mesh("box", (0.06, 0.3, length), (0.25, 0.25, 0.28))]) for s in (-1, 1)]
-    return deck(t, [cab(t), headboard(t)] + planks + rails)
+    return planks + rails
+
+
+def body(t):
+    return deck(t, [cab(t), headboard(t)] + planks_and_rails(t, PLANK))
 
 
 def stakes(t):
@@ -201,6 +211,65 @@ def deck(t, parts):
                [box_collider((2 * DECK_HALF_WIDTH, 0.3, length), friction=0.6),
                 mesh("roundedBox", (2 * DECK_HALF_WIDTH, 0.26, length), (0.85, 0.2, 0.2), cornerRadius=0.05)],
                parts + stakes(t) + t.get("guides", []), layer="Vehicle", oid="body")
+
+
+# ---- the trailer: a tractor unit towing a long low deck -----------------------------------------
+#
+# The deck is where the flatbed's is (its top at DECK_TOP, its front at CAB_BACK, so every rule of the
+# load and the straps holds unchanged); it is longer, steel, without a chassis under it, on three
+# axles of small wheels at the back. Its bulkhead is the headboard. The tractor's cab stands cabGap
+# ahead of the deck, over the coupling.
+
+HAZARD = (0.95, 0.75, 0.1)
+MARKER = mat((1.0, 0.55, 0.1), emission=[0.55, 0.28, 0.02])
+
+
+def trailer_parts(t):
+    """Tractor and trailer running gear: the tractor's chassis, coupling and axles, the trailer's three
+    axles of small wheels, its landing legs, bumper and lights (drawn only, no colliders)."""
+    back = t["deckBack"]
+    front = CAB_BACK + t["cabGap"]
+    parts = [obj("Chassis", (0, 0.55, (CAB_BACK - 0.6 + front + 1.9) / 2), None,
+                 [mesh("box", (1.5, 0.3, front + 1.9 - CAB_BACK + 0.6 - 0.2), DARK)]),
+             obj("FifthWheel", (0, 0.74, CAB_BACK + 0.3), None, [mesh("cylinder", None, DARK, radius=0.5, height=0.08)])]
+    hw = 1.0
+    parts += [wheel("WheelFL", -hw, front + 1.0), wheel("WheelFR", hw, front + 1.0)]
+    parts += [wheel("WheelDL", -hw, CAB_BACK + 0.05), wheel("WheelDR", hw, CAB_BACK + 0.05)]
+    for i, z in enumerate((back + 0.6, back + 1.45, back + 2.3)):
+        parts += [wheel("WheelRL%d" % i, -hw, z, 0.4), wheel("WheelRR%d" % i, hw, z, 0.4)]
+    for side in (-1, 1):
+        s = "L" if side < 0 else "R"
+        parts += [obj("Leg" + s, (side * 0.8, 0.42, CAB_BACK - 1.4), None, [mesh("box", (0.1, 0.7, 0.1), DARK)]),
+                  obj("Foot" + s, (side * 0.8, 0.06, CAB_BACK - 1.4), None, [mesh("box", (0.26, 0.04, 0.26), DARK)])]
+    parts += [obj("RearBumper", (0, 0.66, back - 0.05), None, [mesh("roundedBox", (2.3, 0.2, 0.14), DARK, cornerRadius=0.05)])]
+    for k in range(6):  # hazard stripes on the bumper
+        parts.append(obj("Stripe%d" % k, (-0.96 + k * 0.385, 0.66, back - 0.125), (0, 0, 30),
+                         [mesh("box", (0.13, 0.2, 0.02), HAZARD)]))
+    for side in (-1, 1):
+        s = "L" if side < 0 else "R"
+        parts += [obj("TailLight" + s, (side * 1.02, 0.84, back - 0.1), None,
+                      [mesh("roundedBox", (0.22, 0.12, 0.04), mat((0.9, 0.12, 0.1), emission=[0.5, 0.05, 0.03]), cornerRadius=0.03)]),
+                  obj("MudFlap" + s, (side * 1.0, 0.42, back + 0.15), None, [mesh("box", (0.45, 0.4, 0.04), DARK)])]
+    return parts
+
+
+def trailer_trim(t):
+    """The trailer's deck trim: side markers along the rails and the gooseneck over the coupling."""
+    back = t["deckBack"]
+    length = CAB_BACK - back
+    trim = [obj("Gooseneck", (0, 0.02, CAB_BACK + 0.28 - t["bodyZ"]), None,
+                [mesh("roundedBox", (2.2, 0.28, 0.6), (0.3, 0.31, 0.34), cornerRadius=0.05)])]
+    for side in (-1, 1):
+        for k in range(4):
+            z = back + 0.4 + k * (length - 0.8) / 3 - t["bodyZ"]
+            trim.append(obj("Marker%s%d" % ("L" if side < 0 else "R", k), (side * 1.225, -0.02, z), None,
+                            [mesh("box", (0.02, 0.08, 0.16), MARKER)]))
+    return trim
+
+
+def trailer_body(t):
+    """The trailer's steel deck with the tractor's cab ahead of it; the bulkhead is the headboard."""
+    return deck(t, [cab(t), headboard(t)] + planks_and_rails(t, STEEL_PLANK) + trailer_trim(t))
 
 
 
@@ -390,6 +459,15 @@ def cargo_item(i, item, L, body_pos):
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.12))
         for k in (-1, 1):
             kids.append(obj("Twine%d" % (k + 1), (k * w * 0.25, 0, 0), None, [mesh("box", (0.03, h * 1.01, d * 1.01), (0.55, 0.4, 0.2))]))
+    elif shape == "pipe":  # a length of pipe lying along the truck: the near end shows its bore
+        kids.append(obj("Shell", (0, 0, 0), (90, 0, 0), [mesh("cylinder", None, c, radius=min(w, h) / 2, height=d)]))
+        kids.append(obj("Bore", (0, 0, -d / 2 - 0.005), (90, 0, 0), [mesh("cylinder", None, DARK, radius=min(w, h) / 2 - 0.05, height=0.02)]))
+    elif shape == "locker":  # a tall narrow cabinet standing up: a door seam and a handle on the near face
+        comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.03))
+        kids.append(obj("Seam", (0, 0, -d / 2 - 0.006), None, [mesh("box", (0.02, h * 0.94, 0.012), [v * 0.6 for v in c[:3]])]))
+        kids.append(obj("Handle", (w * 0.18, h * 0.05, -d / 2 - 0.02), None, [mesh("roundedBox", (0.05, h * 0.16, 0.03), CHROME, cornerRadius=0.015)]))
+        for k, yy in enumerate((h * 0.38, -h * 0.38)):
+            kids.append(obj("Vent%d" % k, (0, yy, -d / 2 - 0.008), None, [mesh("box", (w * 0.6, 0.05, 0.012), [v * 0.6 for v in c[:3]])]))
     else:
         raise ValueError("unknown cargo shape " + shape)
     catch_z = sz + BONE_RADIUS + CATCH_GAP + CATCH_DEPTH / 2 - z
@@ -601,12 +679,14 @@ def drag_surface(L):
 VEHICLES = {
     "flatbed": {"cab": (0.85, 0.2, 0.2), "deckBack": -1.0, "headboard": 2.2},
     "pickup": {"cab": (0.16, 0.5, 0.56), "deckBack": 0.35, "headboard": 1.55},
+    "trailer": {"cab": (0.95, 0.62, 0.1), "deckBack": -3.0, "headboard": 2.2, "cabGap": 0.7},
 }
 
 # How each kind is built: (wheels and trim, body with its cab).
 BUILDERS = {
     "flatbed": (truck_parts, body),
     "pickup": (pickup_parts, pickup_body),
+    "trailer": (trailer_parts, trailer_body),
 }
 
 
@@ -743,17 +823,21 @@ def level_scene_count():
 
 
 def build_list(described):
-    """Splash, one scene per level in order (past the described levels the same levels again in a
-    shuffled but fixed order, away from the tutorial), main."""
-    order = list(described)
+    """Splash, one scene per level in order, main. Level N is scene N; a scene no level describes
+    (a gap in the numbering, or past the last description) replays an earlier level, in a shuffled
+    but fixed order away from the tutorial."""
+    described = sorted(described)
     count = level_scene_count()
-    replay = []
-    k = 0
-    while len(order) + len(replay) < count:
-        replay.append(order[(k * 3 + 1) % len(order)] if k % len(order) else order[(k // len(order) + 4) % len(order)])
+    levels = []
+    k = 0  # how many scenes replay so far
+    for scene in range(1, count + 1):
+        if scene in described:
+            levels.append(scene)
+            continue
+        order = [n for n in described if n < scene]
+        r = order[(k * 3 + 1) % len(order)] if k % len(order) else order[(k // len(order) + 4) % len(order)]
+        levels.append(r if r != 1 else 5)
         k += 1
-    replay = [r if r != 1 else 5 for r in replay]
-    levels = (order + replay)[:count]
     return {"scenes": ["splash.json"] + ["level%02d.json" % i for i in levels] + ["main.json"]}
 
 
