@@ -146,12 +146,26 @@ protected:
         int fps;
         const char* name;
     };
+    // Windows play in real time (about twelve seconds a plan), so a window table plays every plan of
+    // the first levels — the flatbed with every kind of rope path the later levels reuse — and the
+    // solution and first decoy of every later level (each vehicle kind and cargo shape).
+    // `tools/check_levels.py --window` plays every plan of every level.
+    static constexpr int EVERY_PLAN_IN_A_WINDOW_UP_TO = 13;
+    std::vector<Plan> WindowPlans() {
+        std::vector<Plan> plans;
+        for (Plan& plan : AllPlans())
+            if (plan.level <= EVERY_PLAN_IN_A_WINDOW_UP_TO || plan.what == "strap" || plan.what == "decoy 1")
+                plans.push_back(std::move(plan));
+        return plans;
+    }
     void ExpectTheSameOutcomes(const std::vector<Mode>& modes) {
         UseRealAssets();
-        const auto plans = AllPlans();
+        const bool anyWindow = std::any_of(modes.begin(), modes.end(), [](const Mode& m) { return m.window; });
+        const auto plans = anyWindow ? WindowPlans() : AllPlans();
         for (const Mode& mode : modes) {
-            // Windows run in real time, a few at once, however busy the machine is.
-            const size_t batch = mode.window ? 4 : plans.size();
+            // Windows run in real time, a few at once however busy the machine is; a window held to
+            // 10 frames a second mostly waits, so more of those run together.
+            const size_t batch = !mode.window ? plans.size() : mode.fps <= 10 ? 8 : 4;
             for (size_t from = 0; from < plans.size(); from += batch) {
                 std::vector<std::future<Play>> plays;
                 for (size_t i = from; i < std::min(plans.size(), from + batch); ++i)
