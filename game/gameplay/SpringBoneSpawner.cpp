@@ -264,8 +264,15 @@ void SpringBoneSpawner::LayBones(const std::function<glm::vec3(float)>& at, floa
 }
 
 void SpringBoneSpawner::PullTight() {
-    laid = Laid::NONE;
     carried = false;
+    LayTaut();
+    // Held there while the clip stays in its buckle: the chain, laid a little longer than it is,
+    // would otherwise tug at its joints until the ropes turn rigid.
+    laid = Laid::TAUT;
+    if (pivot) tautClip = pivot->transform().position();
+}
+
+void SpringBoneSpawner::LayTaut() {
     const std::vector<glm::vec3> path = TautPath();
     if (path.size() < 2) return;
     std::vector<float> at{0};  // arc length at each corner of the path
@@ -397,7 +404,7 @@ std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
     const std::vector<glm::vec3> path = TautPathBetween(from, to);
     // The taut path sampled evenly along its length, and under each sample the top of the guide
     // it lies over (the rope rests there instead of sinking into the load or the deck).
-    constexpr int SAMPLES = 96;
+    constexpr int SAMPLES = 96, SMOOTHING_PASSES = 12;
     std::vector<float> at{0};
     for (size_t i = 1; i < path.size(); ++i) at.push_back(at.back() + glm::distance(path[i - 1], path[i]));
     const std::vector<GuideTop> guides = GuidesInPlane(from.z);
@@ -414,15 +421,18 @@ std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
         for (const GuideTop& g : guides)
             if (g.left < base[i].x && base[i].x < g.right) floor[i] = std::max(floor[i], g.top);
     }
-    // The slack sags the path down (by `d` at its middle) until it is as long as the rope.
+    // The slack sags the path down (by `d` at its middle) until it is as long as the rope; where
+    // it comes to rest on a guide or bends round a corner it is rounded off, as a strap would be.
     std::vector<glm::vec3> curve(base);
+    std::vector<float> y(SAMPLES + 1);
     auto sagBy = [&](float d) {
-        float length = 0;
-        for (int i = 0; i <= SAMPLES; ++i) {
-            curve[i] = base[i];
-            curve[i].y = std::max(base[i].y - d * sag[i], std::min(base[i].y, floor[i]));
-            if (i > 0) length += glm::distance(curve[i - 1], curve[i]);
+        for (int i = 0; i <= SAMPLES; ++i) curve[i].y = std::max(base[i].y - d * sag[i], std::min(base[i].y, floor[i]));
+        for (int pass = 0; pass < SMOOTHING_PASSES; ++pass) {
+            for (int i = 1; i < SAMPLES; ++i) y[i] = (curve[i - 1].y + 2 * curve[i].y + curve[i + 1].y) * 0.25f;
+            for (int i = 1; i < SAMPLES; ++i) curve[i].y = std::max(y[i], std::min(base[i].y, floor[i]));
         }
+        float length = 0;
+        for (int i = 1; i <= SAMPLES; ++i) length += glm::distance(curve[i - 1], curve[i]);
         return length;
     };
     const float rope = ChainLength();
@@ -450,9 +460,20 @@ std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
 void SpringBoneSpawner::LateUpdate() {
     const bool moving = carried || ClipReturning();
     carried = false;
-    const Laid next = moving ? Laid::CARRIED : laid == Laid::NONE ? Laid::NONE : Laid::SETTLING;
     const auto* first = bones.size() > 1 ? BodyOf(bones[1]) : nullptr;
-    if (next == Laid::NONE || !first || first->isKinematic()) {
+    if (!first || first->isKinematic()) {
+        laid = Laid::NONE;
+        return;
+    }
+    if (laid == Laid::TAUT && !moving) {
+        if (pivot && glm::distance(pivot->transform().position(), tautClip) < 1e-4f) {
+            LayTaut();
+            return;
+        }
+        laid = Laid::SETTLING;  // the clip was put back without a drag (a reset): the rope hangs again
+    }
+    const Laid next = moving ? Laid::CARRIED : laid == Laid::NONE ? Laid::NONE : Laid::SETTLING;
+    if (next == Laid::NONE) {
         laid = Laid::NONE;
         return;
     }

@@ -41,7 +41,8 @@ public:
     // along the shortest path from the anchor to the clip that passes over every strap guide of the
     // vehicle (the upper hull of the guides' top corners in the strap's plane, kept one bone radius
     // clear), evenly spaced and at rest. Where the rope lies then depends only on the anchor, the
-    // clip and the load, never on how the clip was dragged there or on the frame rate.
+    // clip and the load, never on how the clip was dragged there or on the frame rate. They are
+    // kept there (each frame) while the clip stays in its buckle.
     void PullTight();
     // The path PullTight lays the bones' centres on, from the anchor's joint to the clip's.
     std::vector<glm::vec3> TautPath() const;
@@ -70,12 +71,13 @@ public:
     // joints open up and it kinks next to the clip), so the rope is laid where it would lie: hanging
     // from the anchor with its slack, or taut over the load, eased in from the shape it had. Once
     // the clip rests again the rope eases into the hanging rope at rest and the bones are left to
-    // Bullet; a snap pulls it tight (PullTight) and ends the laying at once.
+    // Bullet; a snap pulls it tight (PullTight) and it stays on the taut path until it turns rigid.
     void LateUpdate() override;
     void OnDestroy() override;
 
 private:
-    enum class Laid { NONE, CARRIED, SETTLING };
+    enum class Laid { NONE, CARRIED, SETTLING, TAUT };
+    void LayTaut();  // the bones along TautPath, at rest
     // A guide's outline in the strap plane, widened by a bone's radius: what the rope lies on.
     struct GuideTop {
         float left, right, top;
@@ -99,6 +101,7 @@ private:
     bool carried = false;
     Laid laid = Laid::NONE;
     float eased = 1;
+    glm::vec3 tautClip{0};            // where the clip was when the rope was pulled tight
     std::vector<glm::vec3> easeFrom;  // joints' offsets from the line between the ends, when the ease began
 
     // Where the chain is jointed to the anchor and to the clip (both in the strap's plane).

@@ -201,14 +201,14 @@ TEST_P(StrapDragTest, RopesKeepTheirLengthThroughTheWholeDrive) {
     EXPECT_EQ(gc->State(), LevelState::Won);
     std::printf("level %d, drags of %.2f s: widest joint %.3f while carried, %.3f otherwise while strapping, %.3f while driving\n",
                 Level(), DragSeconds(), widestCarried, widestStrapping, widestDriving);
-    // Measured on levels 1-10 at both paces: at most 0.02 while the clip is carried (the rope is
-    // laid to it every frame; it was 0.26-0.87 at the bot's pace and 1.0-1.7 in a hurry while the
-    // chain chased the clip), at most 0.064 from the start press to the end (the buckled ropes are
-    // pulled tight and laid at rest before they turn rigid, loose ones ride the truck as they hang).
-    // A torn or flailing rope opens its joints by whole units.
+    // Measured on levels 1-10 at both paces: at most 0.03 while the clip is carried (the rope is
+    // laid to it every frame; while the chain chased the clip it was 0.26-0.87 at the bot's pace
+    // and 1.0-1.7 in a hurry), at most 0.064 otherwise, before and through the drive (a buckled rope
+    // lies on its taut path, which is a little longer than the chain; loose ones hang at rest and
+    // ride the truck as they hang). A torn or flailing rope opens its joints by whole units.
     EXPECT_LT(widestCarried, 0.05f) << "a carried rope keeps its length, however fast the clip goes";
+    EXPECT_LT(widestStrapping, 0.1f) << "a buckled or hanging rope keeps its length";
     EXPECT_LT(widestDriving, 0.1f) << "a rope riding the truck keeps its length";
-    EXPECT_LT(widestStrapping, 1.0f) << "a rope being dragged gives, never tears";
 }
 
 // The fault a slow frame once caused: the held clip jumped and pulled its chain through a guide, so
