@@ -405,6 +405,7 @@ std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
     // The taut path sampled evenly along its length, and under each sample the top of the guide
     // it lies over (the rope rests there instead of sinking into the load or the deck).
     constexpr int SAMPLES = 96, SMOOTHING_PASSES = 12;
+    constexpr float ROUNDING = 0.08f;
     std::vector<float> at{0};
     for (size_t i = 1; i < path.size(); ++i) at.push_back(at.back() + glm::distance(path[i - 1], path[i]));
     const std::vector<GuideTop> guides = GuidesInPlane(from.z);
@@ -425,10 +426,13 @@ std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
     // it comes to rest on a guide or bends round a corner it is rounded off, as a strap would be.
     std::vector<glm::vec3> curve(base);
     std::vector<float> y(SAMPLES + 1);
+    // Rounded over about ROUNDING either side, whatever the length of the path.
+    const int reach = std::clamp(static_cast<int>(std::lround(ROUNDING * SAMPLES / std::max(at.back(), 1e-3f))), 1, SAMPLES / 8);
     auto sagBy = [&](float d) {
         for (int i = 0; i <= SAMPLES; ++i) curve[i].y = std::max(base[i].y - d * sag[i], std::min(base[i].y, floor[i]));
         for (int pass = 0; pass < SMOOTHING_PASSES; ++pass) {
-            for (int i = 1; i < SAMPLES; ++i) y[i] = (curve[i - 1].y + 2 * curve[i].y + curve[i + 1].y) * 0.25f;
+            for (int i = 1; i < SAMPLES; ++i)
+                y[i] = (curve[std::max(0, i - reach)].y + 2 * curve[i].y + curve[std::min(SAMPLES, i + reach)].y) * 0.25f;
             for (int i = 1; i < SAMPLES; ++i) curve[i].y = std::max(y[i], std::min(base[i].y, floor[i]));
         }
         float length = 0;
