@@ -76,6 +76,8 @@ Options:
   --ads-fill F           fill rate of the sandbox ad network, 0 to 1 (default 1)
   --fps N                frames a second: the window is held to N, a headless run steps 1/N s a frame
                          (default 60 headless); physics keeps its fixed step whatever N is
+  --drop-offset X,Y      the built-in player and scripts drop clips X,Y world units off each
+                         buckle's snap point (default 0,0)
   --quality low|medium|high  graphics quality (default: low on software GL, else high)
   --remote-config SOURCE remote configuration from a JSON file or an http(s) link
   --social-fixture FILE  what the sandbox social network knows (default assets/social/sandbox.json)
@@ -164,6 +166,14 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             int n;
             if (!ParseNumber(v, n) || n < 1 || n > 1000) return bad("a frame rate from 1 to 1000");
             fps = n;
+        } else if (a == "--drop-offset") {
+            if (!value(v)) return missing();
+            size_t comma = v.find(',');
+            float x, y;
+            if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), x) || !ParseNumber(v.substr(comma + 1), y) ||
+                !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1 || std::abs(y) > 1)
+                return bad("an offset X,Y of at most 1 unit each");
+            dropOffset = std::make_pair(x, y);
         } else if (a == "--quality") {
             if (!value(v)) return missing();
             if (v != "low" && v != "medium" && v != "high") return bad("a quality (low, medium or high)");

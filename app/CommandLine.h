@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The executable's switches. Parse errors carry a message for stderr (exit code 2).
@@ -24,6 +25,9 @@ struct CommandLine {
     std::optional<float> adsFill;
     std::optional<int> fps;  // frames a second: the window's cap, or the fixed frame time headless
     std::string quality;  // "", "low", "medium" or "high" (unset: chosen from the GL renderer)
+    // --drop-offset X,Y: the built-in player and scripts let clips go this far (world units, in the
+    // plane of the buckle) from each buckle's snap point, to show a level does not hinge on an exact drop.
+    std::optional<std::pair<float, float>> dropOffset;
     // Outside services.
     std::string remoteConfig;   // --remote-config: file or http(s) link
     std::string socialFixture;  // --social-fixture FILE

@@ -23,8 +23,12 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/platform/HeadlessSystem.h"
 #include "engine/platform/WindowSystem.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/BrowserSystem.h"
+#endif
 #include "game/autoplay/BotPlayer.h"
 #include "game/autoplay/ScriptPlayer.h"
+#include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
     }
     if (!cl.traceFile.empty() && !engine::Trace::Open(cl.traceFile)) return 2;
     if (cl.seed) engine::Random::Seed(*cl.seed);
+    if (cl.dropOffset) ScreenLocator::dropOffset = glm::vec2(cl.dropOffset->first, cl.dropOffset->second);
     if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
     engine::Application::isHeadless = cl.headless;
     if (cl.online) {
@@ -109,7 +114,11 @@ int main(int argc, char** argv) {
     } else {
         engine::WindowOptions windowOptions;
         if (!cl.quality.empty()) windowOptions.quality = engine::RenderQuality::Parse(cl.quality);
+#ifdef __EMSCRIPTEN__
+        window = std::make_unique<engine::BrowserSystem>(windowOptions, engine::PreferenceStore::Get().FilePath());
+#else
         window = std::make_unique<engine::WindowSystem>(windowOptions);
+#endif
         std::string error;
         if (!window->Open(error)) {
             std::fprintf(stderr, "haulstrap: cannot open a window: %s\n(run with --headless to play without one)\n", error.c_str());
@@ -154,12 +163,22 @@ int main(int argc, char** argv) {
             takeScreenshot();
         return GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit;
     };
+    auto finish = [&] {
+        if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
+        engine::Engine::Get().Shutdown();
+        engine::Engine::Get().RemoveSystem(backend);
+        engine::PreferenceStore::Get().SaveIfChanged();
+        engine::Trace::Emit("quit", {{"reason", QuitReason()}});
+        engine::Trace::Close();
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames; a scripted or built-in player gets the fixed frame time of a
+    // headless run, so that its outcomes do not depend on how fast the page draws.
+    if (scriptPlayer || bot) limits.frameSeconds = 1.0f / 60.0f;
+    engine::BrowserSystem::RunMainLoop(limits, finish);  // does not return
+#else
     engine::Engine::Get().Run(limits);
-    if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
-    engine::Engine::Get().Shutdown();
-    engine::Engine::Get().RemoveSystem(backend);
-    engine::PreferenceStore::Get().SaveIfChanged();
-    engine::Trace::Emit("quit", {{"reason", QuitReason()}});
-    engine::Trace::Close();
+    finish();
+#endif
     return 0;
 }

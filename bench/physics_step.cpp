@@ -1,6 +1,7 @@
 // Cost of one physics step of a level-sized world (kinematic vehicle, 10 cargo boxes, 6 ropes of 12
 // links) through the engine's components, and of the same world made with Bullet calls directly.
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/app/Time.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -102,6 +104,9 @@ struct RawLevel {
         btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0 : mass, motions.back().get(), shape, inertia);
         bodies.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody* b = bodies.back().get();
+        // The engine's defaults for what the level does not set: friction 0.6, angular drag 0.05.
+        b->setFriction(0.6f);
+        if (!kinematic && mass > 0) b->setDamping(0, 1.0f - std::pow(1.0f + 0.05f * H, -1.0f / H));
         if (kinematic) b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         world.addRigidBody(b);
         if (kinematic) b->forceActivationState(DISABLE_DEACTIVATION);
@@ -145,6 +150,14 @@ struct RawLevel {
     }
 };
 
+// Contact points Bullet kept after a step (manifolds summed): what its narrow phase and solver worked on.
+int ContactPoints(btDiscreteDynamicsWorld& world) {
+    int points = 0;
+    btDispatcher* d = world.getDispatcher();
+    for (int i = 0; i < d->getNumManifolds(); ++i) points += d->getManifoldByIndexInternal(i)->getNumContacts();
+    return points;
+}
+
 template <class Level>
 void StepLevel(benchmark::State& state) {
     Level level;
@@ -158,6 +171,7 @@ void EngineOverRawRatio(benchmark::State& state) {
     RawLevel raw;
     using Clock = std::chrono::steady_clock;
     double engineSeconds = 0, rawSeconds = 0;
+    double engineContacts = 0, rawContacts = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         engineLevel.Step();
@@ -166,10 +180,14 @@ void EngineOverRawRatio(benchmark::State& state) {
         auto t2 = Clock::now();
         engineSeconds += std::chrono::duration<double>(t1 - t0).count();
         rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        engineContacts += ContactPoints(engine::PhysicsWorld::Get().World());
+        rawContacts += ContactPoints(raw.world);
     }
     double n = static_cast<double>(state.iterations());
     state.counters["engine_us_per_step"] = engineSeconds / n * 1e6;
     state.counters["bullet_us_per_step"] = rawSeconds / n * 1e6;
+    state.counters["engine_contacts_per_step"] = engineContacts / n;
+    state.counters["bullet_contacts_per_step"] = rawContacts / n;
     state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
 }
 

@@ -96,7 +96,9 @@ def main():
     ratio = statistics.median(b["ratio"] for b in per)
     eng = statistics.median(b["engine_us_per_step"] for b in per)
     raw = statistics.median(b["bullet_us_per_step"] for b in per)
-    rows.append(("physics step, engine / raw Bullet", f"{ratio:.3f}x  ({eng:.0f} / {raw:.0f} us)", "<= 1.05x"))
+    contacts = statistics.median(b["engine_contacts_per_step"] for b in per), statistics.median(b["bullet_contacts_per_step"] for b in per)
+    rows.append(("physics step, engine / raw Bullet", f"{ratio:.3f}x  ({eng:.0f} / {raw:.0f} us, {contacts[0]:.0f} / {contacts[1]:.0f} contact points)",
+                 "<= 1.05x"))
 
     # Headless bot run.
     results = [bot_run(exe) for _ in range(ROUNDS)]
@@ -110,6 +112,14 @@ def main():
     for n in sorted(idle):
         rows.append((f"engine frame, {n:,} idle objects", f"{idle[n]:.2f} us  ({idle[n] / base:.2f}x of 100)" if base else "-",
                      "flat"))
+
+    # A save of a 1,000,000-key preference file: how long the main thread is held.
+    prefs = {b["name"]: b for b in bench_json(os.path.join(benches, "preference_store"),
+                                             "--benchmark_filter=BM_Save/1000000|BM_MainThreadPauseOfABackgroundSave/1000000")}
+    waited = next((b["real_time"] for n, b in prefs.items() if n.startswith("BM_Save/")), 0)
+    pause = next((b.get("longest_pause_ms", 0) for n, b in prefs.items() if n.startswith("BM_MainThreadPause")), 0)
+    rows.append(("1M-key preference save, longest main-thread pause", f"{pause:.3f} ms  (waiting for the write: {waited:.0f} ms)",
+                 "well under a frame"))
 
     # Cold start.
     headless_env = dict(os.environ)

@@ -1,4 +1,5 @@
-// Frame times of the game's window (540 x 960, shown, presented) with a level loaded, per graphics
+// Frame times of the game's window (540 x 960, shown, presented) with a level loaded, waiting for
+// straps or driving (start pressed: the truck, the camera and the shadows move), per graphics
 // quality tier: median and 99th percentile of single frames, drawing and presenting included, and
 // the CPU time of all the process's threads per frame (the software rasteriser's threads included),
 // which a busy machine does not inflate the way it does wall time.
@@ -14,9 +15,12 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/platform/WindowSystem.h"
 #include "LevelScene.h"
+#include "game/core/GameController.h"
 
 using namespace engine;
 
@@ -26,6 +30,7 @@ void WindowFrames(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const auto tier = static_cast<QualityTier>(state.range(0));
     const int level = int(state.range(1));
+    const bool driving = state.range(2) != 0;
     Engine::Get().Reset();
     WindowSystem window(WindowOptions{.vsync = false, .quality = tier});
     std::string error;
@@ -37,7 +42,10 @@ void WindowFrames(benchmark::State& state) {
     std::vector<double> ms;
     if (!bench::LoadLevelScene(level, error)) {
         state.SkipWithError(error.c_str());
+    } else if (GameController* game = engine::FindObjectOfType<GameController>(); driving && !game) {
+        state.SkipWithError("no game controller to start the drive");
     } else {
+        if (driving) game->StartGame();
         using Clock = std::chrono::steady_clock;
         auto cpuSeconds = [] {
             timespec ts{};
@@ -60,7 +68,7 @@ void WindowFrames(benchmark::State& state) {
         state.counters["cpu_ms"] = cpuMs;
         state.counters["shadow_triangles"] = window.pipeline().stats().shadowTriangles;
         state.counters["shadow_map_reused"] = double(reused) / double(ms.size());
-        state.SetLabel(std::string(RenderQuality::Name(tier)) + " level " + std::to_string(level));
+        state.SetLabel(std::string(RenderQuality::Name(tier)) + " level " + std::to_string(level) + (driving ? " driving" : ""));
     }
     Engine::Get().RemoveSystem(&window);
     Engine::Get().Reset();
@@ -71,7 +79,7 @@ void WindowFrames(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(WindowFrames)
-    ->ArgsProduct({{int(QualityTier::LOW), int(QualityTier::MEDIUM), int(QualityTier::HIGH)}, {1, 10}})
+    ->ArgsProduct({{int(QualityTier::LOW), int(QualityTier::MEDIUM), int(QualityTier::HIGH)}, {1, 10}, {0, 1}})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

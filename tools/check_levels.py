@@ -2,13 +2,18 @@
 """Plays every level headless and reports the outcome of the intended solution (--bot strap), of
 no strapping (--bot idle) and of every decoy plan the level lists (a scripted drag per step).
 
-Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [--exhaustive] [LEVEL ...]
+Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [--exhaustive | --robust] [LEVEL ...]
     --fps N        frames a second (headless: a fixed frame time of 1/N s; with --window: the cap)
     --window       play in a real window (offscreen through SDL, real time) instead of headless
     --exhaustive   play every plan instead: each clip to each free buckle or left free (no clip at
                    all is the idle run), and report per level the plans tried, the plans that win and
                    the cheapest winning plan (fewest straps); a level fails when a plan with fewer
                    straps than its solution wins, or when its solution loses
+    --robust       replay the solution and every decoy under other seeds, with each clip let go a
+                   few centimetres off its buckle's snap point and the drags begun a few frames
+                   later (ROBUST_VARIANTS; the solution both by the bot and as a script): no
+                   outcome may flip
+    --jitter D     how far off the snap point --robust lets clips go (default DROP_JITTER)
 Expected: strap Won, idle Lost, every decoy Lost, at any frame rate.
 The levels are the distinct level files of assets/scenes/build.json, each played as the level of
 the first scene that uses it.
@@ -32,8 +37,22 @@ def outcome(trace, level):
 
 OPTIONS = {"fps": None, "window": False}
 
+# (seed, drop offset x,y in DROP_JITTER, frames the first drag starts late) of each robustness
+# replay: a hand lets a clip go a little off the snap point, the random draws differ, and the drags
+# meet the physics steps at another phase (a 60 fps frame and a 0.02 s step line up every 0.1 s;
+# in a long session a level starts at any of those phases).
+DROP_JITTER = 0.05
+ROBUST_VARIANTS = [(1, (1, 1), 1), (2, (-1, 1), 2), (3, (1, -1), 3), (4, (-1, -1), 4), (5, (0, 0), 5)]
 
-def run(exe, level, mode, plan=None):
+
+# A scripted plan's drags: (seconds each drag takes, seconds from one drag's start to the next, seconds
+# from the last drag's start to the start press). HASTY is a player who presses start while the
+# ropes still move (the decoy runs of the level tests); CALM drags and waits as the bot does.
+HASTY = (0.5, 1.0, 1.3)
+CALM = (0.9, 1.2, 2.2)
+
+
+def run(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
     args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
@@ -45,16 +64,19 @@ def run(exe, level, mode, plan=None):
         args.append("--headless")
     if OPTIONS["fps"]:
         args += ["--fps", str(OPTIONS["fps"])]
+    args += list(extra)
     if plan is None:
         args += ["--bot", mode]
     else:
         script = os.path.join(d, "s.jsonl")
         with open(script, "w") as f:
-            t = 1.2
-            for step in plan:
-                f.write(json.dumps({"t": t, "drag": step["clip"], "to": step["buckle"], "over": 0.5}) + "\n")
-                t += 1.0
-            f.write(json.dumps({"t": t + 0.3, "press": "startButton"}) + "\n")
+            over, gap, settle = pace
+            t = 1.2 + late / 60.0
+            for k, step in enumerate(plan):
+                if k:
+                    t += gap
+                f.write(json.dumps({"t": round(t, 4), "drag": step["clip"], "to": step["buckle"], "over": over}) + "\n")
+            f.write(json.dumps({"t": round(t + settle, 4), "press": "startButton"}) + "\n")
         args += ["--script", script]
     subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
     return outcome(trace, level)
@@ -134,11 +156,37 @@ def exhaustive(exe, levels, workers):
     return bad
 
 
+def robust(exe, levels, workers, jitter=DROP_JITTER):
+    """Every level's solution and decoys under each of ROBUST_VARIANTS; returns the flipped runs."""
+    jobs = []
+    for n, f in levels:
+        scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
+        plans = [("strap", None), ("solution", scene["solution"])] + \
+                [("decoy%d" % (i + 1), p) for i, p in enumerate(scene.get("decoys", []))]
+        for seed, (dx, dy), late in ROBUST_VARIANTS:
+            extra = ["--seed", str(seed), "--drop-offset", "%g,%g" % (dx * jitter, dy * jitter)]
+            for mode, plan in plans:
+                jobs.append((n, mode, plan, extra, late))
+    with ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(lambda j: (j, run(exe, j[0], "strap" if j[2] is None else "idle", j[2], j[3], j[4], CALM)), jobs))
+    bad = 0
+    for (n, mode, _, extra, late), result in results:
+        want = "Won" if mode in ("strap", "solution") else "Lost"
+        if result != want:
+            bad += 1
+            print("level %2d %-8s %s%s %s   <-- expected %s" % (n, mode, " ".join(extra), " late %d" % late if mode != "strap" else "",
+                                                             result, want))
+    print("%d replays (%d variants of %d plans), %d flipped" % (len(results), len(ROBUST_VARIANTS),
+                                                               len(results) // len(ROBUST_VARIANTS), bad))
+    return bad
+
+
 def main():
     exe = os.path.join(sys.argv[1], "haulstrap")
     rest = sys.argv[2:]
     workers = 8
-    exhaustive_mode = False
+    exhaustive_mode = robust_mode = False
+    jitter = DROP_JITTER
     levels = []
     while rest:
         a = rest.pop(0)
@@ -148,6 +196,10 @@ def main():
             OPTIONS["window"] = True
         elif a == "--exhaustive":
             exhaustive_mode = True
+        elif a == "--robust":
+            robust_mode = True
+        elif a == "--jitter":
+            jitter = float(rest.pop(0))
         elif a == "--jobs":
             workers = int(rest.pop(0))
         else:
@@ -156,6 +208,8 @@ def main():
     levels = [(n, f) for n, f in files if not levels or n in levels]
     if exhaustive_mode:
         sys.exit(1 if exhaustive(exe, levels, workers) else 0)
+    if robust_mode:
+        sys.exit(1 if robust(exe, levels, workers, jitter) else 0)
     jobs = []
     for n, f in levels:
         scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))

@@ -10,13 +10,14 @@ Usage:
 Each vehicle kind is one template (assets/templates/<kind>.json: the vehicle with empty "Straps",
 "Cargo" and "Buckles"); a level instances it and lists as "overrides" only what differs from it (the
 cab's colour, a longer deck) and the children it adds (straps, cargo, buckles, stakes, rope guides).
-The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; scenes past the
-levels described in tools/levels.py replay them. docs/levels.md shows how to add a level.
+The number of level scenes comes from LEVEL_SCENES in game/core/SceneNumbers.h; level N is scene N,
+and scenes no level describes (a gap in the numbering, or past the last one) replay earlier levels.
+docs/levels.md shows how to add a level.
 
 A level description (see tools/levels.py) names:
-    truck:   colours of the cab and a deck length
-    cargo:   items with a shape (crate, box, barrel, tank, bale, sphere), centre x, size (w, h, d),
-             how far back from the cab they stand (row gap), what they sit on, colour and mass
+    vehicle: its kind ("flatbed", "pickup" or "trailer"), colours of the cab and a deck length
+    cargo:   items with a shape (crate, box, barrel, tank, pipes, pipe, bale, locker), centre x,
+             size (w, h, d), how far back from the cab they stand (row gap), what they sit on, colour and mass
     straps:  one per rope: the side its anchor is on ("L" or "R"), anchor height, rope length in bones
     buckles: one per buckle: the side, the height of the snap point
     solution: [(strap number, buckle number), ...] in fastening order
@@ -139,7 +140,8 @@ def truck_parts(t):
 
 def cab(t):
     c = t["cab"]
-    z0, z1 = CAB_BACK, CAB_BACK + 1.9
+    z0 = CAB_BACK + t.get("cabGap", 0.0)
+    z1 = z0 + 1.9
     zc = (z0 + z1) / 2
     kids = [
         # Lower cab and the raised roof part
@@ -174,23 +176,175 @@ def headboard(t):
                [box_collider((2.4, h, 0.08))], kids, layer="Vehicle")
 
 
-def body(t):
-    back = t["deckBack"]
-    length = CAB_BACK - back
+PLANK = (0.55, 0.38, 0.22)
+STEEL_PLANK = (0.36, 0.37, 0.4)
+
+
+def planks_and_rails(t, plank):
+    """The deck's floor planks in `plank`'s colour and its two side rails."""
+    length = CAB_BACK - t["deckBack"]
     planks = [obj("Plank%d" % i, (-0.96 + i * 0.48, 0.131, 0), None,
-                  [mesh("box", (0.44, 0.02, length - 0.06), (0.55, 0.38, 0.22))]) for i in range(5)]
+                  [mesh("box", (0.44, 0.02, length - 0.06), plank)]) for i in range(5)]
     rails = [obj("Rail" + ("L" if s < 0 else "R"), (s * 1.19, 0.0, 0), None,
                  [mesh("box", (0.06, 0.3, length), (0.25, 0.25, 0.28))]) for s in (-1, 1)]
-    stakes = []
+    return planks + rails
+
+
+def body(t):
+    return deck(t, [cab(t), headboard(t)] + planks_and_rails(t, PLANK))
+
+
+def stakes(t):
+    """The posts beside the deck that the anchors and buckles stand on."""
+    out = []
     for side, top in t.get("stakes", []):
         h = top - 0.75
-        stakes.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.62, 0.75 + h / 2 - (DECK_TOP - 0.15), t["stakeZ"] - t["bodyZ"]), None,
-                          [mesh("box", (0.08, h, 0.1), (0.3, 0.31, 0.34))]))
+        out.append(obj("Stake" + ("L" if side < 0 else "R"), (side * 1.62, 0.75 + h / 2 - (DECK_TOP - 0.15), t["stakeZ"] - t["bodyZ"]), None,
+                       [mesh("box", (0.08, h, 0.1), (0.3, 0.31, 0.34))]))
+    return out
+
+
+def deck(t, parts):
+    """The vehicle's body: the deck's collider and mesh, its parts, the stakes and the rope guides."""
+    length = CAB_BACK - t["deckBack"]
     return obj("Body", (0, DECK_TOP - 0.15, t["bodyZ"]), None,
                [box_collider((2 * DECK_HALF_WIDTH, 0.3, length), friction=0.6),
                 mesh("roundedBox", (2 * DECK_HALF_WIDTH, 0.26, length), (0.85, 0.2, 0.2), cornerRadius=0.05)],
-               [cab(t), headboard(t)] + planks + rails + stakes + t.get("guides", []), layer="Vehicle", oid="body")
+               parts + stakes(t) + t.get("guides", []), layer="Vehicle", oid="body")
 
+
+# ---- the trailer: a tractor unit towing a long low deck -----------------------------------------
+#
+# The deck is where the flatbed's is (its top at DECK_TOP, its front at CAB_BACK, so every rule of the
+# load and the straps holds unchanged); it is longer, steel, without a chassis under it, on three
+# axles of small wheels at the back. Its bulkhead is the headboard. The tractor's cab stands cabGap
+# ahead of the deck, over the coupling.
+
+HAZARD = (0.95, 0.75, 0.1)
+MARKER = mat((1.0, 0.55, 0.1), emission=[0.55, 0.28, 0.02])
+
+
+def trailer_parts(t):
+    """Tractor and trailer running gear: the tractor's chassis, coupling and axles, the trailer's three
+    axles of small wheels, its landing legs, bumper and lights (drawn only, no colliders)."""
+    back = t["deckBack"]
+    front = CAB_BACK + t["cabGap"]
+    parts = [obj("Chassis", (0, 0.55, (CAB_BACK - 0.6 + front + 1.9) / 2), None,
+                 [mesh("box", (1.5, 0.3, front + 1.9 - CAB_BACK + 0.6 - 0.2), DARK)]),
+             obj("FifthWheel", (0, 0.74, CAB_BACK + 0.3), None, [mesh("cylinder", None, DARK, radius=0.5, height=0.08)])]
+    hw = 1.0
+    parts += [wheel("WheelFL", -hw, front + 1.0), wheel("WheelFR", hw, front + 1.0)]
+    parts += [wheel("WheelDL", -hw, CAB_BACK + 0.05), wheel("WheelDR", hw, CAB_BACK + 0.05)]
+    for i, z in enumerate((back + 0.6, back + 1.45, back + 2.3)):
+        parts += [wheel("WheelRL%d" % i, -hw, z, 0.4), wheel("WheelRR%d" % i, hw, z, 0.4)]
+    for side in (-1, 1):
+        s = "L" if side < 0 else "R"
+        parts += [obj("Leg" + s, (side * 0.8, 0.42, CAB_BACK - 1.4), None, [mesh("box", (0.1, 0.7, 0.1), DARK)]),
+                  obj("Foot" + s, (side * 0.8, 0.06, CAB_BACK - 1.4), None, [mesh("box", (0.26, 0.04, 0.26), DARK)])]
+    parts += [obj("RearBumper", (0, 0.66, back - 0.05), None, [mesh("roundedBox", (2.3, 0.2, 0.14), DARK, cornerRadius=0.05)])]
+    for k in range(6):  # hazard stripes on the bumper
+        parts.append(obj("Stripe%d" % k, (-0.96 + k * 0.385, 0.66, back - 0.125), (0, 0, 30),
+                         [mesh("box", (0.13, 0.2, 0.02), HAZARD)]))
+    for side in (-1, 1):
+        s = "L" if side < 0 else "R"
+        parts += [obj("TailLight" + s, (side * 1.02, 0.84, back - 0.1), None,
+                      [mesh("roundedBox", (0.22, 0.12, 0.04), mat((0.9, 0.12, 0.1), emission=[0.5, 0.05, 0.03]), cornerRadius=0.03)]),
+                  obj("MudFlap" + s, (side * 1.0, 0.42, back + 0.15), None, [mesh("box", (0.45, 0.4, 0.04), DARK)])]
+    return parts
+
+
+def trailer_trim(t):
+    """The trailer's deck trim: side markers along the rails and the gooseneck over the coupling."""
+    back = t["deckBack"]
+    length = CAB_BACK - back
+    trim = [obj("Gooseneck", (0, 0.02, CAB_BACK + 0.28 - t["bodyZ"]), None,
+                [mesh("roundedBox", (2.2, 0.28, 0.6), (0.3, 0.31, 0.34), cornerRadius=0.05)])]
+    for side in (-1, 1):
+        for k in range(4):
+            z = back + 0.4 + k * (length - 0.8) / 3 - t["bodyZ"]
+            trim.append(obj("Marker%s%d" % ("L" if side < 0 else "R", k), (side * 1.225, -0.02, z), None,
+                            [mesh("box", (0.02, 0.08, 0.16), MARKER)]))
+    return trim
+
+
+def trailer_body(t):
+    """The trailer's steel deck with the tractor's cab ahead of it; the bulkhead is the headboard."""
+    return deck(t, [cab(t), headboard(t)] + planks_and_rails(t, STEEL_PLANK) + trailer_trim(t))
+
+
+
+# ---- the pickup ----------------------------------------------------------------------------------
+#
+# A short bed behind a two-door cab with a hood in front, one rear axle and the tailgate hanging open
+# (nothing stops loose cargo at the back). Its parts carry the flatbed's names where the game or the
+# levels look for them (Body with the bed and its Cab and Headboard, Wheels, FallDetector).
+
+PICKUP_CAB_LENGTH = 1.5
+PICKUP_HOOD_LENGTH = 1.2
+BED_WALL_TOP = DECK_TOP + 0.3   # low bed walls: straps from anchors at 1.3 and up clear them
+LINER = (0.2, 0.2, 0.22)
+
+
+def pickup_parts(t):
+    """Wheels, chassis, bumper and lights of the pickup (drawn only, no colliders)."""
+    back = t["deckBack"]
+    front = CAB_BACK + PICKUP_CAB_LENGTH + PICKUP_HOOD_LENGTH
+    parts = [obj("Chassis", (0, 0.5, (back + front) / 2), None,
+                 [mesh("box", (1.5, 0.26, front - back - 0.3), DARK)])]
+    hw = 1.0
+    parts += [wheel("WheelFL", -hw, front - 0.75, 0.52), wheel("WheelFR", hw, front - 0.75, 0.52)]
+    parts += [wheel("WheelRL0", -hw, back + 0.95), wheel("WheelRR0", hw, back + 0.95)]
+    parts += [obj("RearBumper", (0, 0.5, back - 0.08), None, [mesh("roundedBox", (2.3, 0.2, 0.2), CHROME, cornerRadius=0.07)]),
+              obj("Tailgate", (0, 0.5, back - 0.04), (-8, 0, 0), [mesh("roundedBox", (2.2, 0.5, 0.07), t["cab"], cornerRadius=0.03)]),
+              obj("TailgateHandle", (0, 0.42, back - 0.09), None, [mesh("box", (0.36, 0.08, 0.02), DARK)])]
+    for side in (-1, 1):
+        parts += [obj("TailLight" + ("L" if side < 0 else "R"), (side * 1.2, 1.05, back - 0.02), None,
+                      [mesh("roundedBox", (0.14, 0.4, 0.05), mat((0.9, 0.12, 0.1), emission=[0.5, 0.05, 0.03]), cornerRadius=0.03)])]
+        parts += [obj("Fender" + ("L" if side < 0 else "R"), (side * 1.33, 0.82, back + 0.95), None,
+                      [mesh("roundedBox", (0.08, 0.24, 1.25), DARK, cornerRadius=0.03)])]
+    return parts
+
+
+def pickup_cab(t):
+    c = t["cab"]
+    zc = CAB_BACK + PICKUP_CAB_LENGTH / 2
+    hood_z = PICKUP_CAB_LENGTH / 2 + PICKUP_HOOD_LENGTH / 2   # from the cab's centre
+    kids = [
+        obj("CabTop", (0, 0.42, -0.1), None, [mesh("roundedBox", (2.1, 0.75, 1.15), c, cornerRadius=0.22)]),
+        obj("RearWindow", (0, 0.5, -0.68), None, [mesh("roundedBox", (1.6, 0.42, 0.04), GLASS, cornerRadius=0.06)]),
+        obj("Windshield", (0, 0.48, 0.47), (-20, 0, 0), [mesh("roundedBox", (1.8, 0.55, 0.05), GLASS, cornerRadius=0.05)]),
+        obj("WindowL", (-1.06, 0.5, -0.1), None, [mesh("box", (0.02, 0.42, 0.8), GLASS)]),
+        obj("WindowR", (1.06, 0.5, -0.1), None, [mesh("box", (0.02, 0.42, 0.8), GLASS)]),
+        obj("Hood", (0, -0.55, hood_z), None, [mesh("roundedBox", (2.3, 0.95, PICKUP_HOOD_LENGTH), c, cornerRadius=0.18)]),
+        obj("Grille", (0, -0.6, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.01), None, [mesh("roundedBox", (1.3, 0.4, 0.06), DARK, cornerRadius=0.05)]),
+        obj("HeadlightL", (-0.85, -0.45, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.01), None, [mesh("roundedBox", (0.4, 0.18, 0.05), mat((1, 0.97, 0.8), emission=[0.6, 0.58, 0.45]), cornerRadius=0.05)]),
+        obj("HeadlightR", (0.85, -0.45, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.01), None, [mesh("roundedBox", (0.4, 0.18, 0.05), mat((1, 0.97, 0.8), emission=[0.6, 0.58, 0.45]), cornerRadius=0.05)]),
+        obj("FrontBumper", (0, -1.05, hood_z + PICKUP_HOOD_LENGTH / 2 + 0.05), None, [mesh("roundedBox", (2.35, 0.22, 0.2), CHROME, cornerRadius=0.07)]),
+        obj("LightBar", (0, 0.83, 0.1), None, [mesh("roundedBox", (1.3, 0.09, 0.14), mat((1, 0.6, 0.1), emission=[0.5, 0.3, 0.0]), cornerRadius=0.03)]),
+        obj("Stripe", (0, -0.08, -0.76), None, [mesh("box", (2.32, 0.1, 0.02), (0.95, 0.95, 0.97))]),
+    ]
+    # The cab's local origin is 0.9 above the body's centre, like the flatbed's.
+    return obj("Cab", (0, 0.9, zc - t["bodyZ"]), None,
+               [box_collider((2.4, 2.0, PICKUP_CAB_LENGTH), (0, -0.2, 0)),
+                mesh("roundedBox", (2.3, 1.2, PICKUP_CAB_LENGTH), c, cornerRadius=0.16, offset=[0, -0.55, 0])],
+               kids, layer="Vehicle")
+
+
+def pickup_body(t):
+    """The bed: floor (the level's car material), a ribbed liner, low walls in the cab's colour."""
+    back = t["deckBack"]
+    length = CAB_BACK - back
+    ribs = [obj("Rib%d" % i, (-0.9 + i * 0.45, 0.131, 0), None,
+                [mesh("box", (0.1, 0.025, length - 0.1), LINER)]) for i in range(5)]
+    wall_h = BED_WALL_TOP - (DECK_TOP - 0.28)
+    walls = []
+    for s in (-1, 1):
+        name = "L" if s < 0 else "R"
+        walls.append(obj("BedWall" + name, (s * 1.25, BED_WALL_TOP - wall_h / 2 - (DECK_TOP - 0.15), 0), None,
+                         [mesh("roundedBox", (0.1, wall_h, length), t["cab"], cornerRadius=0.03)]))
+        walls.append(obj("BedRail" + name, (s * 1.25, BED_WALL_TOP - (DECK_TOP - 0.15), 0), None,
+                         [mesh("roundedBox", (0.14, 0.05, length + 0.02), DARK, cornerRadius=0.02)]))
+    return deck(t, [pickup_cab(t), headboard(t)] + ribs + walls)
 
 # ---- geometry of the load and the straps ---------------------------------------------------------
 #
@@ -291,10 +445,29 @@ def cargo_item(i, item, L, body_pos):
         for k, zz in enumerate((-d * 0.3, d * 0.3)):
             kids.append(obj("Hoop%d" % k, (0, 0, zz), (90, 0, 0), [mesh("cylinder", None, (0.25, 0.25, 0.27), radius=min(w, h) / 2 + 0.015, height=0.06)]))
         kids.append(obj("Lid", (0, 0, -d / 2), (90, 0, 0), [mesh("cylinder", None, [v * 0.85 for v in c[:3]], radius=min(w, h) / 2 - 0.03, height=0.02)]))
+    elif shape == "pipes":  # a bundle of pipes lying along the truck, seen end on: rows x columns
+        cols, rows = item.get("grid", (1, 1))
+        r = min(w / cols, h / rows) / 2
+        for row in range(rows):
+            for col in range(cols):
+                px, py = -w / 2 + (col + 0.5) * w / cols, -h / 2 + (row + 0.5) * h / rows
+                name = "Pipe%d" % (row * cols + col + 1)
+                kids.append(obj(name, (px, py, 0), (90, 0, 0), [mesh("cylinder", None, c, radius=r - 0.01, height=d)]))
+                kids.append(obj(name + "Bore", (px, py, -d / 2 - 0.006), (90, 0, 0),
+                                [mesh("cylinder", None, (0.12, 0.12, 0.13), radius=r * 0.62, height=0.012)]))
     elif shape == "bale":
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.12))
         for k in (-1, 1):
             kids.append(obj("Twine%d" % (k + 1), (k * w * 0.25, 0, 0), None, [mesh("box", (0.03, h * 1.01, d * 1.01), (0.55, 0.4, 0.2))]))
+    elif shape == "pipe":  # a length of pipe lying along the truck: the near end shows its bore
+        kids.append(obj("Shell", (0, 0, 0), (90, 0, 0), [mesh("cylinder", None, c, radius=min(w, h) / 2, height=d)]))
+        kids.append(obj("Bore", (0, 0, -d / 2 - 0.005), (90, 0, 0), [mesh("cylinder", None, DARK, radius=min(w, h) / 2 - 0.05, height=0.02)]))
+    elif shape == "locker":  # a tall narrow cabinet standing up: a door seam and a handle on the near face
+        comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.03))
+        kids.append(obj("Seam", (0, 0, -d / 2 - 0.006), None, [mesh("box", (0.02, h * 0.94, 0.012), [v * 0.6 for v in c[:3]])]))
+        kids.append(obj("Handle", (w * 0.18, h * 0.05, -d / 2 - 0.02), None, [mesh("roundedBox", (0.05, h * 0.16, 0.03), CHROME, cornerRadius=0.015)]))
+        for k, yy in enumerate((h * 0.38, -h * 0.38)):
+            kids.append(obj("Vent%d" % k, (0, yy, -d / 2 - 0.008), None, [mesh("box", (w * 0.6, 0.05, 0.012), [v * 0.6 for v in c[:3]])]))
     else:
         raise ValueError("unknown cargo shape " + shape)
     catch_z = sz + BONE_RADIUS + CATCH_GAP + CATCH_DEPTH / 2 - z
@@ -505,23 +678,34 @@ def drag_surface(L):
 # What a level may change of its vehicle kind (the level's own key of the same name wins).
 VEHICLES = {
     "flatbed": {"cab": (0.85, 0.2, 0.2), "deckBack": -1.0, "headboard": 2.2},
+    "pickup": {"cab": (0.16, 0.5, 0.56), "deckBack": 0.35, "headboard": 1.55},
+    "trailer": {"cab": (0.95, 0.62, 0.1), "deckBack": -3.0, "headboard": 2.2, "cabGap": 0.7},
+}
+
+# How each kind is built: (wheels and trim, body with its cab).
+BUILDERS = {
+    "flatbed": (truck_parts, body),
+    "pickup": (pickup_parts, pickup_body),
+    "trailer": (trailer_parts, trailer_body),
 }
 
 
 def vehicle_shape(L):
     kind = VEHICLES[L.get("vehicle", "flatbed")]
     t = {k: L.get(k, v) for k, v in kind.items()}
+    t["kind"] = L.get("vehicle", "flatbed")
     t["bodyZ"] = (CAB_BACK + t["deckBack"]) / 2
     return t
 
 
 def vehicle(t, straps=(), cargo=(), buckles=()):
     back = t["deckBack"]
+    parts_of, body_of = BUILDERS[t["kind"]]
     return obj("Car", (0, 0, 0), None,
                [{"type": "Rigidbody", "isKinematic": True}, {"type": "CarController"}],
                [obj("Straps", children=list(straps)),
-                obj("Wheels", children=truck_parts(t)),
-                body(t),
+                obj("Wheels", children=parts_of(t)),
+                body_of(t),
                 obj("FallDetector", (0, 1.5, back - 2.2), None,
                     [box_collider((6, 3, 3.8), trigger=True), {"type": "FallingObjectDetector"}], layer="Detector"),
                 obj("Cargo", children=list(cargo)),
@@ -639,17 +823,21 @@ def level_scene_count():
 
 
 def build_list(described):
-    """Splash, one scene per level in order (past the described levels the same levels again in a
-    shuffled but fixed order, away from the tutorial), main."""
-    order = list(described)
+    """Splash, one scene per level in order, main. Level N is scene N; a scene no level describes
+    (a gap in the numbering, or past the last description) replays an earlier level, in a shuffled
+    but fixed order away from the tutorial."""
+    described = sorted(described)
     count = level_scene_count()
-    replay = []
-    k = 0
-    while len(order) + len(replay) < count:
-        replay.append(order[(k * 3 + 1) % len(order)] if k % len(order) else order[(k // len(order) + 4) % len(order)])
+    levels = []
+    k = 0  # how many scenes replay so far
+    for scene in range(1, count + 1):
+        if scene in described:
+            levels.append(scene)
+            continue
+        order = [n for n in described if n < scene]
+        r = order[(k * 3 + 1) % len(order)] if k % len(order) else order[(k // len(order) + 4) % len(order)]
+        levels.append(r if r != 1 else 5)
         k += 1
-    replay = [r if r != 1 else 5 for r in replay]
-    levels = (order + replay)[:count]
     return {"scenes": ["splash.json"] + ["level%02d.json" % i for i in levels] + ["main.json"]}
 
 

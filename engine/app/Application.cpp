@@ -92,7 +92,9 @@ void Application::CollectMemory() {
         purgers = Purgers();
     }
     for (auto& [id, purge] : purgers) purge();
-    malloc_trim(0);
+#ifdef __GLIBC__
+    malloc_trim(0);  // hand freed pages back to the system
+#endif
 }
 
 int Application::AddMemoryPurger(std::function<void()> purge) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/app/BackgroundWork.h"
 #include "engine/app/Log.h"
 #include "engine/audio/AudioDevice.h"
 
@@ -34,7 +35,7 @@ AudioClip::AudioClip(std::string name, Renderer renderer, int frequency)
 void AudioClip::Prepare() const {
     std::lock_guard lock(renderMutex);
     if (rendered || rendering.valid()) return;
-    rendering = std::async(std::launch::async, render);
+    rendering = std::async(BACKGROUND_LAUNCH, render);
 }
 
 void AudioClip::TakeSamples() const {
@@ -46,7 +47,7 @@ void AudioClip::TakeSamples() const {
 
 bool AudioClip::HasSamples() const {
     std::lock_guard lock(renderMutex);
-    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready) TakeSamples();
+    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) TakeSamples();
     return rendered;
 }
 

@@ -34,7 +34,8 @@ public:
     float length() const { return sampleRate > 0 ? static_cast<float>(Data().size()) / sampleRate : 0.0f; }
     const std::vector<float>& Data() const;
 
-    // Starts rendering the samples on a worker thread (nothing when they are there or on their way).
+    // Starts rendering the samples on a worker thread (nothing when they are there or on their way;
+    // in the browser build, which has no threads, they are rendered when first polled or needed).
     void Prepare() const;
     // True once the samples exist (always for a clip made from samples).
     bool HasSamples() const;

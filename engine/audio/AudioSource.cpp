@@ -56,6 +56,7 @@ void AudioSource::ReleaseSource() {
         AudioDevice::ForgetSource(source);
     }
     source = 0;
+    awaitingSamples = false;
 }
 
 void AudioSource::ApplyGain() {
@@ -123,6 +124,17 @@ void AudioSource::StartNow() {
     startedAt = AudioSystem::Get().Clock();
     if (!EnsureSource()) return;
     alSourceStop(source);  // rewinds: a playing sound starts over
+    // A synthesised clip still being rendered is not waited for: its worker finishes it (or starts
+    // now) and Tick begins the sound once the samples are there.
+    awaitingSamples = !clipData->HasSamples();
+    if (awaitingSamples) {
+        clipData->Prepare();
+        return;
+    }
+    BeginOnDevice();
+}
+
+void AudioSource::BeginOnDevice() {
     ALuint buffer = clipData->Buffer();
     ALint current = 0;
     alGetSourcei(source, AL_BUFFER, &current);
@@ -132,12 +144,13 @@ void AudioSource::StartNow() {
 
 void AudioSource::StopSource() {
     playing = false;
+    awaitingSamples = false;
     if (HasDevice()) alSourceStop(source);
 }
 
 bool AudioSource::isPlaying() const {
     if (!playing) return false;
-    if (HasDevice()) {
+    if (HasDevice() && !awaitingSamples) {
         ALint state = AL_STOPPED;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING;
@@ -148,6 +161,7 @@ bool AudioSource::isPlaying() const {
 float AudioSource::time() const {
     if (!playing || !clipData) return 0;
     if (HasDevice()) {
+        if (awaitingSamples) return 0;
         ALfloat offset = 0;
         alGetSourcef(source, AL_SEC_OFFSET, &offset);
         return offset;
@@ -167,6 +181,14 @@ void AudioSource::Tick(double gameTime, double audioClock) {
         StartNow();
     }
     if (!playing) return;
+    if (awaitingSamples && HasDevice()) {
+        if (!clipData->HasSamples()) return;
+        awaitingSamples = false;
+        startedAt = audioClock;
+        BeginOnDevice();
+        return;
+    }
+    awaitingSamples = false;
     if (HasDevice()) {
         ALint state = AL_STOPPED;
         alGetSourcei(source, AL_SOURCE_STATE, &state);

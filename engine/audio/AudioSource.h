@@ -59,6 +59,7 @@ private:
     bool EnsureSource();  // creates the OpenAL source when a device is available
     void ApplyGain();
     void StartNow();
+    void BeginOnDevice();  // the clip's samples are there: attach its buffer and play
     void StopSource();
     void ReleaseSource();
 
@@ -71,6 +72,7 @@ private:
 
     bool playing = false;
     bool delayed = false;
+    bool awaitingSamples = false;  // played while its samples were still being rendered
     double delayUntil = 0;       // game time of the delayed start
     double startedAt = 0;        // audio clock when playback (re)started, device-less tracking
     unsigned source = 0;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Log.h"
+#include "engine/data/JsonExcerpt.h"
 #include "engine/data/Template.h"
 
 namespace engine {
@@ -206,11 +207,7 @@ bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext&
     return true;
 }
 
-std::string DescribeJson(const Json& j) {
-    if (j.is_array()) return "(an array)";
-    if (j.is_object()) return "(an object)";
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string DescribeJson(const Json& j) { return JsonExcerpt(j); }
 
 bool IsJsonInteger(const Json& j, long long& out) {
     if (!j.is_number_integer()) return false;

@@ -47,8 +47,8 @@ bool ReadValue(const Json& j, glm::vec4& out, BindContext& ctx);
 bool ReadValue(const Json& j, Ref<GameObject>& out, BindContext& ctx);
 bool ReadValue(const Json& j, std::shared_ptr<const Template>& out, BindContext& ctx);
 
-// A value for a message: a number, text or literal as written, a container by its kind only (a
-// hostile file may nest one deeper than writing it out could follow).
+// A value for a message: its JSON text, cut short (engine/data/JsonExcerpt.h: a hostile file may
+// nest a value deeper than writing it out could follow, or make it megabytes long).
 std::string DescribeJson(const Json& j);
 
 // Helpers for the reference readers below.

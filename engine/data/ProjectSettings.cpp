@@ -8,6 +8,7 @@
 
 #include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
+#include "engine/data/JsonExcerpt.h"
 
 namespace engine {
 
@@ -107,7 +108,7 @@ bool ProjectSettings::Load(const std::string& path) {
                     return fail("'collisions.ignore' must hold pairs of layer names");
                 int a = next.NameToLayer(pair[0].get<std::string>());
                 int b = next.NameToLayer(pair[1].get<std::string>());
-                if (a < 0 || b < 0) return fail("unknown layer in 'collisions.ignore': " + pair.dump());
+                if (a < 0 || b < 0) return fail("unknown layer in 'collisions.ignore': " + JsonExcerpt(pair));
                 next.SetLayersCollide(a, b, false);
             }
         }

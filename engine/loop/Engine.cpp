@@ -11,6 +11,7 @@
 #include "engine/scene/ComponentIndex.h"
 #include "engine/scene/SceneLifecycle.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace engine {
 
@@ -87,6 +88,8 @@ void Engine::Frame(float frameSeconds) {
     RoutineScheduler::Get().Resume(WaitKind::EndOfFrame);
     SceneLifecycle::FlushDestroyed();
     for (auto* s : systemsNow) s->OnFrameEnd();
+    // What the saves asked for so far came to; a headless run waits for them, so it repeats exactly.
+    PreferenceStore::Get().DeliverFinished(Application::isHeadless);
 }
 
 void Engine::Run(const RunLimits& limits) {
@@ -102,14 +105,18 @@ void Engine::Run(const RunLimits& limits) {
         Frame(dt);
         Time::realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - start).count();
         ++frames;
-        if (limits.frames && frames >= limits.frames) break;
-        if (limits.seconds > 0 && Time::timeAsDouble >= limits.seconds - 1e-9) break;
-        if (limits.stop && limits.stop()) break;
+        if (limits.Reached(frames)) break;
         if (limits.frameSeconds <= 0 && Application::targetFrameRate > 0) {
             auto target = last + std::chrono::duration<double>(1.0 / Application::targetFrameRate);
             std::this_thread::sleep_until(target);
         }
     }
+}
+
+bool Engine::RunLimits::Reached(uint64_t framesRun) const {
+    if (frames && framesRun >= frames) return true;
+    if (seconds > 0 && Time::timeAsDouble >= seconds - 1e-9) return true;
+    return stop && stop();
 }
 
 void Engine::Shutdown() {
@@ -118,6 +125,8 @@ void Engine::Shutdown() {
     SceneManager::Get().Reset();
     RoutineScheduler::Get().Clear();
     for (auto* s : std::vector<EngineSystem*>(systems)) s->OnShutdown();
+    // Nothing asked for is lost when the process ends: the saves of OnApplicationQuit included.
+    PreferenceStore::Get().Flush();
 }
 
 void Engine::Reset() {

@@ -26,7 +26,8 @@ public:
 // The main loop. One frame, in order: pending scene loads/unloads; for each fixed step due
 // (accumulator, fixed step Time::fixedDeltaTime, frame time capped at Time::maximumDeltaTime):
 // Start of new components, FixedUpdate, physics step with contacts, fixed-step routines; then input,
-// Start, Update, frame and timed routines, LateUpdate, drawing, end-of-frame routines, deferred destroys.
+// Start, Update, frame and timed routines, LateUpdate, drawing, end-of-frame routines, deferred destroys,
+// then the outcomes of the preference saves that finished.
 class Engine {
 public:
     static Engine& Get();
@@ -43,10 +44,13 @@ public:
         uint64_t frames = 0;   // 0: no limit
         float frameSeconds = 0;
         std::function<bool()> stop;
+        // True once `framesRun` frames or the seconds are done, or `stop` says so (after a frame).
+        bool Reached(uint64_t framesRun) const;
     };
     void Run(const RunLimits& limits);
 
-    // OnApplicationQuit on every live component, then every scene destroyed, systems shut down.
+    // OnApplicationQuit on every live component, then every scene destroyed, systems shut down, and
+    // every preference save asked for written (its outcome delivered).
     void Shutdown();
     // Drops all scenes, routines and timers (EngineContext also puts back every module's
     // engine-wide state).

@@ -42,33 +42,43 @@ void PhysicsWorld::ScanContacts() {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+        // The points of a manifold nearly always belong to one pair of colliders: look it up once.
+        Collider* lastC0 = nullptr;
+        Collider* lastC1 = nullptr;
+        Touch* touch = nullptr;
+        bool swap = false;
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             if (pt.getDistance() >= Physics::CONTACT_OFFSET) continue;
             Collider* c0 = ColliderAt(o0, pt.m_index0);
             Collider* c1 = ColliderAt(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            bool swap = c1->InstanceId() < c0->InstanceId();
-            Collider* a = swap ? c1 : c0;
-            Collider* b = swap ? c0 : c1;
-            PairKey key{a->InstanceId(), b->InstanceId()};
-            auto [it, inserted] = touching.try_emplace(key);
-            Touch& t = it->second;
-            if (t.scan != scan) {  // the pair's first point in this pass: what the touch is now
-                t.scan = scan;
-                t.began = inserted;
-                if (inserted) {
-                    t.a = a;
-                    t.b = b;
+            if (!touch || c0 != lastC0 || c1 != lastC1) {
+                lastC0 = c0;
+                lastC1 = c1;
+                swap = c1->InstanceId() < c0->InstanceId();
+                Collider* a = swap ? c1 : c0;
+                Collider* b = swap ? c0 : c1;
+                auto [it, inserted] = touching.try_emplace(PairKey{a->InstanceId(), b->InstanceId()});
+                touch = &it->second;
+                Touch& t = *touch;
+                if (t.scan != scan) {  // the pair's first point in this pass: what the touch is now
+                    t.scan = scan;
+                    t.began = inserted;
+                    if (inserted) {
+                        t.a = a;
+                        t.b = b;
+                    }
+                    t.trigger = trigger;
+                    Rigidbody* bodyA = a->record && a->record->owner ? a->record->owner->component : nullptr;
+                    Rigidbody* bodyB = b->record && b->record->owner ? b->record->owner->component : nullptr;
+                    if (inserted || t.bodyA.Get() != bodyA) t.bodyA = bodyA;
+                    if (inserted || t.bodyB.Get() != bodyB) t.bodyB = bodyB;
+                    t.relativeVelocity = VelocityOf(t.bodyB) - VelocityOf(t.bodyA);
+                    t.contacts.clear();
                 }
-                t.trigger = trigger;
-                Rigidbody* bodyA = a->record && a->record->owner ? a->record->owner->component : nullptr;
-                Rigidbody* bodyB = b->record && b->record->owner ? b->record->owner->component : nullptr;
-                if (inserted || t.bodyA.Get() != bodyA) t.bodyA = bodyA;
-                if (inserted || t.bodyB.Get() != bodyB) t.bodyB = bodyB;
-                t.relativeVelocity = VelocityOf(t.bodyB) - VelocityOf(t.bodyA);
-                t.contacts.clear();
             }
+            Touch& t = *touch;
             if (t.contacts.size() < MAX_CONTACTS_PER_TOUCH) {
                 ContactPoint cp;
                 cp.point = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;

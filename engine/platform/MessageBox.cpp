@@ -1,11 +1,20 @@
 #include "engine/platform/MessageBox.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace engine {
 
 int AskWithButtons(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
                    int escapeButton, int returnButton) {
+#ifdef __EMSCRIPTEN__
+    // The page's own dialog: OK is the return button, Cancel the escape button.
+    (void)buttons;
+    std::string question = title + "\n\n" + text;
+    return EM_ASM_INT({ return window.confirm(UTF8ToString($0)) ? 1 : 0; }, question.c_str()) ? returnButton : escapeButton;
+#endif
     std::vector<SDL_MessageBoxButtonData> data;
     for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
         Uint32 flags = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <sstream>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -29,24 +29,41 @@ namespace engine {
 RenderPipeline::RenderPipeline(std::unique_ptr<RenderOverlay> overlay) : overlay(std::move(overlay)) {}
 RenderPipeline::~RenderPipeline() = default;
 
-bool RenderPipeline::BuildLit(std::string& error) {
-    std::string fragment = shaders::LIT_FS;
+bool RenderPipeline::BuildLit(int variant, std::string& error) {
+    std::string fragment = "#version 300 es\n";
+    if (variant & LIT_TEXTURED) fragment += "#define TEXTURED\n";
+    if (variant & LIT_UNLIT) fragment += "#define UNLIT\n";
+    fragment += shaders::LIT_FS;
     const std::string taps = "const int SHADOW_TAPS = 8;";
     size_t at = fragment.find(taps);
     if (at != std::string::npos)
         fragment.replace(at, taps.size(), "const int SHADOW_TAPS = " + std::to_string(std::clamp(renderQuality.shadowTaps, 1, 16)) + ";");
-    return lit.Build("lit", shaders::LIT_VS, fragment.c_str(), error);
+    litBuilt[variant] = lit[variant].Build("lit", shaders::LIT_VS, fragment.c_str(), error);
+    return litBuilt[variant];
+}
+
+GlProgram* RenderPipeline::LitVariant(int variant) {
+    if (!litBuilt[variant]) {
+        std::string error;
+        if (!BuildLit(variant, error)) {
+            Log::Error("Renderer: " + error);
+            return nullptr;
+        }
+    }
+    return &lit[variant];
 }
 
 void RenderPipeline::SetQuality(const RenderQuality& q) {
     bool tapsChanged = q.shadowTaps != renderQuality.shadowTaps;
     renderQuality = q;
     std::string error;
-    if (ready && tapsChanged && !BuildLit(error)) Log::Error("Renderer: " + error);
+    for (int v = 0; v < LIT_VARIANTS; ++v)
+        if (ready && tapsChanged && litBuilt[v] && !BuildLit(v, error)) Log::Error("Renderer: " + error);
 }
 
 bool RenderPipeline::Init(std::string& error) {
-    if (!BuildLit(error)) return false;
+    for (bool& built : litBuilt) built = false;
+    if (!BuildLit(0, error)) return false;
     if (!depth.Build("depth", shaders::DEPTH_VS, shaders::DEPTH_FS, error)) return false;
     if (!sky.Build("sky", shaders::SKY_VS, shaders::SKY_FS, error)) return false;
     if (!fx.Build("fx", shaders::FX_VS, shaders::FX_FS, error)) return false;
@@ -88,11 +105,6 @@ bool RenderPipeline::Init(std::string& error) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(FxVertex), (void*)offsetof(FxVertex, uv));
     glBindVertexArray(0);
 
-    uint32_t white = 0xffffffffu;
-    glGenTextures(1, &whiteTex);
-    glBindTexture(GL_TEXTURE_2D, whiteTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
-
     if (overlay && !overlay->Init(*this, error)) return false;
     ready = true;
     return true;
@@ -112,7 +124,6 @@ void RenderPipeline::Shutdown() {
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &fxVao);
     glDeleteBuffers(1, &fxVbo);
-    glDeleteTextures(1, &whiteTex);
     multisample.Release();
     ready = false;
 }
@@ -133,7 +144,15 @@ GLuint RenderPipeline::TextureHandle(Texture& t) {
     return t.gpuHandle;
 }
 
-RenderPipeline::GpuMesh& RenderPipeline::Upload(const std::string& key, const MeshData& data) {
+bool RenderPipeline::MeshKey::operator<(const MeshKey& o) const {
+    auto fields = [](const MeshKey& k) {
+        const MeshParams& p = k.params;
+        return std::tie(k.kind, k.shadow, p.size.x, p.size.y, p.size.z, p.radius, p.height, p.cornerRadius, p.segments);
+    };
+    return fields(*this) < fields(o);
+}
+
+RenderPipeline::GpuMesh& RenderPipeline::Upload(const MeshKey& key, const MeshData& data) {
     auto [it, inserted] = meshes.try_emplace(key);
     GpuMesh& m = it->second;
     if (inserted) {
@@ -158,19 +177,12 @@ RenderPipeline::GpuMesh& RenderPipeline::Upload(const std::string& key, const Me
 }
 
 namespace {
-std::string MeshKey(MeshKind kind, const MeshParams& p) {
-    std::ostringstream key;
-    key << int(kind) << ':' << p.size.x << ',' << p.size.y << ',' << p.size.z << ':' << p.radius << ':' << p.height << ':'
-        << p.cornerRadius << ':' << p.segments;
-    return key.str();
-}
-
 // A shadow only shows a shape's outline: rounded corners become square, round shapes get few sides.
 constexpr int SHADOW_SEGMENTS = 8;
 }  // namespace
 
 RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
-    std::string key = MeshKey(r.mesh, r.Params());
+    MeshKey key{r.mesh, false, r.Params()};
     if (auto it = meshes.find(key); it != meshes.end()) return it->second;
     return Upload(key, r.Geometry());
 }
@@ -180,7 +192,7 @@ RenderPipeline::GpuMesh& RenderPipeline::ShadowMeshFor(MeshRenderer& r) {
     MeshParams p = r.Params();
     p.segments = std::min(p.segments, SHADOW_SEGMENTS);
     if (kind == MeshKind::WHEEL) p.cornerRadius = 0;
-    std::string key = "shadow " + MeshKey(kind, p);
+    MeshKey key{kind, true, p};
     if (auto it = meshes.find(key); it != meshes.end()) return it->second;
     return Upload(key, BuildMesh(kind, p));
 }
@@ -411,48 +423,61 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    lit.Use();
-    lit.Set("uViewProj", camera.viewProjectionMatrix());
-    lit.Set("uLightViewProj", lightViewProj);
-    lit.Set("uCamPos", eye);
     glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(-0.3f, -1, 0.4f));
     glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0);
-    lit.Set("uLightDir", lightDir);
     // Colours the same for every pixel go into linear light here rather than per pixel.
     auto linear = [](glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0)), glm::vec3(2.2f)); };
-    lit.Set("uLightColor", linear(lightColor));
-    lit.Set("uAmbSky", linear(env.ambientSky));
-    lit.Set("uAmbGround", linear(env.ambientGround));
-    lit.Set("uAmbIntensity", env.ambientIntensity);
-    lit.Set("uFogColor", env.horizonColor);
-    lit.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));
-    lit.Set("uShadowStrength", light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    lit.Set("uShadowRadius", light ? light->shadowSoftness : 1.0f);
-    lit.Set("uShadowTexel", glm::vec2(1.0f / float(shadowMapSize)));
-    lit.Set("uNormalOffset", shadowTexelWorld * 1.5f);
-    lit.Set("uTex", 0);
-    lit.Set("uShadow", 1);
+    // What is the same for every mesh of the pass, given to each variant the first time it draws.
+    bool passSet[LIT_VARIANTS] = {};
+    auto setPass = [&](GlProgram& p) {
+        p.Set("uViewProj", camera.viewProjectionMatrix());
+        p.Set("uLightViewProj", lightViewProj);
+        p.Set("uCamPos", eye);
+        p.Set("uLightDir", lightDir);
+        p.Set("uLightColor", linear(lightColor));
+        p.Set("uAmbSky", linear(env.ambientSky));
+        p.Set("uAmbGround", linear(env.ambientGround));
+        p.Set("uAmbIntensity", env.ambientIntensity);
+        p.Set("uFogColor", env.horizonColor);
+        p.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));
+        p.Set("uShadowStrength", light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+        p.Set("uShadowRadius", light ? light->shadowSoftness : 1.0f);
+        p.Set("uShadowTexel", glm::vec2(1.0f / float(shadowMapSize)));
+        p.Set("uNormalOffset", shadowTexelWorld * 1.5f);
+        p.Set("uTex", 0);
+        p.Set("uShadow", 1);
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
+    int current = -1;
+    GlProgram* program = nullptr;
     for (MeshRenderer* r : list) {
+        const Material* mat = r->material.get();
+        int variant = (mat && mat->mainTexture ? LIT_TEXTURED : 0) | (mat && mat->unlit ? LIT_UNLIT : 0);
+        if (variant != current) {
+            current = variant;
+            program = LitVariant(variant);
+            if (!program) continue;
+            program->Use();
+            if (!passSet[variant]) {
+                setPass(*program);
+                passSet[variant] = true;
+            }
+        }
+        if (!program) continue;
+        GlProgram& p = *program;
         GpuMesh& m = MeshFor(*r);
         glm::mat4 model = r->ModelMatrix();
-        lit.Set("uModel", model);
-        lit.Set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(model))));
-        const Material* mat = r->material.get();
-        lit.Set("uColor", mat ? mat->color : glm::vec4(1));
-        lit.Set("uUnlit", mat && mat->unlit ? 1 : 0);
-        lit.Set("uEmission", mat ? mat->emission : glm::vec3(0));
-        lit.Set("uSmoothness", mat ? std::clamp(mat->smoothness, 0.0f, 1.0f) : 0.3f);
-        lit.Set("uShadowOn", shadowsOn && r->receiveShadows ? 1 : 0);
-        if (mat && mat->mainTexture) {
-            glBindTexture(GL_TEXTURE_2D, TextureHandle(*mat->mainTexture));
-            lit.Set("uHasTex", 1);
-        } else {
-            glBindTexture(GL_TEXTURE_2D, whiteTex);
-            lit.Set("uHasTex", 0);
-        }
+        p.Set("uModel", model);
+        p.Set("uNormalMat", glm::mat3(glm::transpose(glm::inverse(model))));
+        glm::vec4 color = mat ? mat->color : glm::vec4(1);
+        p.Set("uColor", color);
+        if (!(variant & LIT_TEXTURED)) p.Set("uAlbedo", linear(glm::vec3(color)));
+        p.Set("uEmission", mat ? mat->emission : glm::vec3(0));
+        p.Set("uSmoothness", mat ? std::clamp(mat->smoothness, 0.0f, 1.0f) : 0.3f);
+        p.Set("uShadowOn", shadowsOn && r->receiveShadows ? 1 : 0);
+        if (variant & LIT_TEXTURED) glBindTexture(GL_TEXTURE_2D, TextureHandle(*mat->mainTexture));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     }

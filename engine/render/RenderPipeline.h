@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/GlProgram.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MultisampleTarget.h"
 #include "engine/render/RenderQuality.h"
 
@@ -75,11 +76,21 @@ private:
         class MeshRenderer* renderer;
         glm::vec3 min, max;
     };
+    // What a built mesh is made from; the low-detail shadow stand-ins are kept apart.
+    struct MeshKey {
+        MeshKind kind;
+        bool shadow;
+        MeshParams params;
+        bool operator<(const MeshKey& o) const;
+    };
     GpuMesh& MeshFor(class MeshRenderer& renderer);
     // A low-detail stand-in of the renderer's mesh for the shadow pass.
     GpuMesh& ShadowMeshFor(class MeshRenderer& renderer);
-    GpuMesh& Upload(const std::string& key, const struct MeshData& data);
-    bool BuildLit(std::string& error);
+    GpuMesh& Upload(const MeshKey& key, const MeshData& data);
+    // The lit program's variants: TEXTURED (1) and UNLIT (2) bits, each built on first use.
+    static constexpr int LIT_TEXTURED = 1, LIT_UNLIT = 2, LIT_VARIANTS = 4;
+    bool BuildLit(int variant, std::string& error);
+    GlProgram* LitVariant(int variant);
     void CollectMeshes();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
@@ -91,13 +102,13 @@ private:
     void Ribbon(const std::vector<glm::vec3>& points, const std::vector<float>& widths,
                 const std::vector<glm::vec4>& colors, const glm::vec3& eye, std::vector<FxVertex>& out);
 
-    GlProgram lit, depth, sky, fx;
+    GlProgram lit[LIT_VARIANTS], depth, sky, fx;
+    bool litBuilt[LIT_VARIANTS] = {};
     std::unique_ptr<RenderOverlay> overlay;
-    std::map<std::string, GpuMesh> meshes;
+    std::map<MeshKey, GpuMesh> meshes;
     GLuint shadowTex = 0, shadowFbo = 0;
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
-    GLuint whiteTex = 0;
     RenderQuality renderQuality;
     MultisampleTarget multisample;
     float shadowTexelWorld = 0.01f;

@@ -25,8 +25,10 @@ void main() {
 }
 )";
 
-const char* const LIT_FS = R"(#version 300 es
-precision highp float;
+// Built in variants (the renderer puts the #defines in front): TEXTURED multiplies the material's
+// texture in, UNLIT shows the colour as it is. A software rasteriser runs both sides of every
+// branch, even on a uniform, so what a surface does not use is left out of its variant.
+const char* const LIT_FS = R"(precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
@@ -34,9 +36,11 @@ in vec2 vUv;
 in vec4 vLight;
 out vec4 fragColor;
 uniform vec4 uColor;
+#ifdef TEXTURED
 uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uUnlit;
+#else
+uniform vec3 uAlbedo;  // uColor's rgb in linear light (the renderer converts it once)
+#endif
 uniform vec3 uEmission;
 uniform float uSmoothness;
 uniform vec3 uLightDir;
@@ -67,37 +71,55 @@ const int SHADOW_TAPS = 8;
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
-float shadowFactor(vec3 n) {
+// An integer hash of the pixel: cheap everywhere (a sine-based one costs a software rasteriser
+// several polynomial evaluations per pixel and loses its randomness at medium precision).
+uint pixelHash(uvec2 p) {
+    uint h = (p.x * 0x8da6b343u) ^ (p.y * 0xd8163841u);
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+float shadowFactor(vec3 n, uint hash) {
     if (uShadowOn == 0) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
     float bias = 0.0008 + 0.0025 * (1.0 - ndl);
-    // Rotate the taps per pixel to trade banding for fine noise.
-    float a = fract(sin(dot(floor(gl_FragCoord.xy), vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
-    mat2 r = mat2(cos(a), sin(a), -sin(a), cos(a));
+    // Rotate the taps per pixel to trade banding for fine noise: a direction from the hash, made
+    // unit length, already scaled to the filter's radius.
+    vec2 d = vec2(float(hash & 0xffffu), float(hash >> 16)) * (2.0 / 65535.0) - 1.0;
+    d *= inversesqrt(max(dot(d, d), 1e-6)) * uShadowTexel.x * uShadowRadius;
+    mat2 r = mat2(d.x, d.y, -d.y, d.x);
     float sum = 0.0;
-    for (int i = 0; i < SHADOW_TAPS; ++i) {
-        vec2 o = r * POISSON[i] * uShadowTexel * uShadowRadius;
-        sum += texture(uShadow, vec3(p.xy + o, p.z - bias));
-    }
+    for (int i = 0; i < SHADOW_TAPS; ++i) sum += texture(uShadow, vec3(p.xy + r * POISSON[i], p.z - bias));
     return sum / float(SHADOW_TAPS);
 }
 
 void main() {
+#ifdef TEXTURED
+    vec4 base = uColor * texture(uTex, vUv);
+#else
     vec4 base = uColor;
-    if (uHasTex != 0) base *= texture(uTex, vUv);
-    if (uUnlit != 0) {
-        fragColor = base;
-        return;
-    }
+#endif
+#ifdef UNLIT
+    fragColor = base;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+#ifdef TEXTURED
     vec3 albedo = toLinear(base.rgb);
+#else
+    vec3 albedo = uAlbedo;
+#endif
+    uint hash = pixelHash(uvec2(gl_FragCoord.xy));
     vec3 sun = uLightColor;
     float ndl = dot(n, -uLightDir);
     float diffuse = clamp(ndl, 0.0, 1.0);
-    float shadow = mix(1.0, shadowFactor(n), uShadowStrength);
+    float shadow = mix(1.0, shadowFactor(n, hash), uShadowStrength);
     vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) * uAmbIntensity;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
@@ -110,10 +132,11 @@ void main() {
         float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         color = mix(color, uFogColor, f);
     }
-    // A little noise hides the 8-bit steps of smooth gradients.
-    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(41.13, 289.97))) * 24634.6345);
+    // A little noise hides the 8-bit steps of smooth gradients (the hash's other bits).
+    float noise = float(pixelHash(uvec2(gl_FragCoord.xy) + uvec2(7919u, 104729u)) >> 8) * (1.0 / 16777216.0);
     color += (noise - 0.5) / 255.0;
     fragColor = vec4(color, base.a);
+#endif
 }
 )";
 

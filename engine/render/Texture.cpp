@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/app/Application.h"
 #include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/data/Assets.h"
@@ -63,7 +64,13 @@ std::shared_ptr<Texture> Texture::Load(const std::string& name) {
     bool isPath = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
     std::string relative = isPath ? name : "textures/" + name + ".png";
     std::string error;
-    auto texture = LoadFile(Assets::Path(relative), &error);
+    std::shared_ptr<Texture> texture;
+    std::string path = Assets::Path(relative);
+    int width = 0, height = 0, channels = 0;
+    if (Application::isHeadless && stbi_info(path.c_str(), &width, &height, &channels))
+        texture.reset(new Texture(Deferred{}, width, height, path));  // nothing drawn: sizes suffice until pixels are asked for
+    else
+        texture = LoadFile(path, &error);
     if (!texture) {
         Log::Error("Texture '" + name + "': " + error);
         return nullptr;
@@ -71,6 +78,26 @@ std::shared_ptr<Texture> Texture::Load(const std::string& name) {
     texture->SetName(name);
     cache[name] = texture;
     return texture;
+}
+
+Texture::Texture(Deferred, int width, int height, std::string file)
+    : w(std::max(1, width)), h(std::max(1, height)), deferredFile(std::move(file)), decoded(false) {}
+
+void Texture::Decode() const {
+    if (decoded.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(decodeMutex);
+    if (decoded.load(std::memory_order_relaxed)) return;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(deferredFile.c_str(), &width, &height, &channels, 4);
+    if (pixels && width == w && height == h) {
+        data.assign(pixels, pixels + size_t(w) * h * 4);
+    } else {
+        Log::Error("Texture '" + textureName + "': cannot read PNG '" + deferredFile + "': " +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "its size changed"));
+        data.assign(size_t(w) * h * 4, 0);
+    }
+    if (pixels) stbi_image_free(pixels);
+    decoded.store(true, std::memory_order_release);
 }
 
 std::shared_ptr<Texture> Texture::Solid(const glm::vec4& color, int size) {
@@ -83,6 +110,7 @@ std::shared_ptr<Texture> Texture::Solid(const glm::vec4& color, int size) {
 void Texture::PurgeCache() { Cache().clear(); }
 
 glm::vec4 Texture::GetPixel(int x, int y) const {
+    Decode();
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
     const uint8_t* p = &data[(size_t(y) * w + x) * 4];
@@ -90,6 +118,7 @@ glm::vec4 Texture::GetPixel(int x, int y) const {
 }
 
 void Texture::SetPixel(int x, int y, const glm::vec4& c) {
+    Decode();
     if (x < 0 || y < 0 || x >= w || y >= h) return;
     uint8_t* p = &data[(size_t(y) * w + x) * 4];
     p[0] = ToByte(c.r);
@@ -99,6 +128,7 @@ void Texture::SetPixel(int x, int y, const glm::vec4& c) {
 }
 
 bool Texture::SavePng(const std::string& path) const {
+    Decode();
     return stbi_write_png(path.c_str(), w, h, 4, data.data(), w * 4) != 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,14 @@ public:
 
     glm::vec4 GetPixel(int x, int y) const;  // 0..1 per channel; clamped to the edges
     void SetPixel(int x, int y, const glm::vec4& color);
-    const std::vector<uint8_t>& pixels() const { return data; }
-    std::vector<uint8_t>& MutablePixels() { return data; }
+    const std::vector<uint8_t>& pixels() const {
+        Decode();
+        return data;
+    }
+    std::vector<uint8_t>& MutablePixels() {
+        Decode();
+        return data;
+    }
     // Marks the pixels changed so the GPU copy is refreshed before the next draw.
     void Apply() { ++version; }
     uint64_t Version() const { return version; }
@@ -50,8 +58,17 @@ public:
     uint64_t gpuVersion = 0;
 
 private:
+    // A picture read lazily: its size from the file's header now, its pixels on first use (a run
+    // without a window may never need them).
+    struct Deferred {};
+    Texture(Deferred, int width, int height, std::string file);
+    void Decode() const;
+
     int w, h;
-    std::vector<uint8_t> data;
+    mutable std::vector<uint8_t> data;
+    std::string deferredFile;
+    mutable std::atomic<bool> decoded = true;
+    mutable std::mutex decodeMutex;
     std::string textureName;
     uint64_t version = 1;
 };

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "engine/app/Application.h"
+#include "engine/app/BackgroundWork.h"
 #include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 #include "engine/app/Trace.h"
@@ -89,7 +90,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
     pending->op = std::make_shared<AsyncOperation>();
     ScenePreparer prep = prepare;
     auto op = pending->op;
-    pending->future = std::async(std::launch::async, [prep, buildIndex, op]() -> std::shared_ptr<PreparedScene> {
+    pending->future = std::async(BACKGROUND_LAUNCH, [prep, buildIndex, op]() -> std::shared_ptr<PreparedScene> {
         std::shared_ptr<PreparedScene> result = prep ? prep(buildIndex) : nullptr;
         op->progressValue = 0.9f;
         return result;
@@ -179,7 +180,7 @@ void SceneManager::ProcessPending() {
             // Headless runs use a fixed frame time and go as fast as the CPU allows: let the data read
             // finish before the next frame so a run is repeatable and not measured in wall-clock time.
             if (Application::isHeadless) p->future.wait();
-            if (p->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (p->future.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
                 keep.push_back(p);
                 continue;
             }

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
 
 namespace engine {
@@ -22,30 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
-
-// A JSON string literal; bytes that are not UTF-8 become U+FFFD instead of failing the save.
-void AppendQuoted(std::string& out, const std::string& text) {
-    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// The file's text: the same layout as nlohmann's dump(2) of the object, built in one pass.
-std::string Serialize(const std::map<std::string, std::variant<std::string, int>>& values) {
-    if (values.empty()) return "{}\n";
-    std::string text = "{";
-    bool first = true;
-    for (auto& [key, value] : values) {
-        text += first ? "\n  " : ",\n  ";
-        first = false;
-        AppendQuoted(text, key);
-        text += ": ";
-        if (auto* s = std::get_if<std::string>(&value))
-            AppendQuoted(text, *s);
-        else
-            text += std::to_string(std::get<int>(value));
-    }
-    text += "\n}\n";
-    return text;
-}
 
 // How deep arrays and objects nest in a JSON text (strings skipped). Writing a value back out
 // recurses once per level, so a file nesting deeper than any preference file would is refused.
@@ -69,20 +48,6 @@ int Nesting(const std::string& text) {
     return deepest;
 }
 
-bool WriteAll(int fd, const std::string& text, size_t limit, int& error) {
-    size_t written = 0;
-    while (written < limit) {
-        ssize_t n = ::write(fd, text.data() + written, limit - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 PreferenceStore& PreferenceStore::Get() {
@@ -90,16 +55,23 @@ PreferenceStore& PreferenceStore::Get() {
     return instance;
 }
 
+namespace {
+const int _reset = EngineState::AddReset([] { PreferenceStore::Get().ForgetFinished(); });
+}
+
 void PreferenceStore::Open(const std::string& folder) {
+    Flush();
     std::lock_guard lock(mutex);
     OpenLocked(folder);
+    changes = {};
+    // The writer's own copy: paid once here, where the whole file has just been read anyway.
+    writer.Reset(path, values);
 }
 
 void PreferenceStore::OpenLocked(const std::string& folder) {
     values.clear();
     leftOut.clear();
     disabled = false;
-    changed = false;
     path = (fs::path(folder) / "prefs.json").string();
     auto saveOff = [&](const std::string& why) {
         disabled = true;
@@ -242,84 +214,95 @@ std::optional<std::string> PreferenceStore::GetText(const std::string& key) cons
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex);
     values[key] = value;
-    changed = true;
+    changes.entries[key] = value;
 }
 
 void PreferenceStore::SetInt(const std::string& key, int value) {
     std::lock_guard lock(mutex);
     values[key] = value;
-    changed = true;
+    changes.entries[key] = value;
 }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mutex);
-    changed |= values.erase(key) > 0;
+    if (values.erase(key) > 0) changes.entries[key] = std::nullopt;
 }
 
 void PreferenceStore::DeleteAll() {
     std::lock_guard lock(mutex);
-    changed |= !values.empty();
+    if (values.empty()) return;
     values.clear();
+    changes = {};
+    changes.clears = true;
+}
+
+void PreferenceStore::FailNextWriteAfter(std::optional<size_t> bytes) {
+    std::lock_guard lock(mutex);
+    failAfter = bytes;
+}
+
+void PreferenceStore::SaveInBackground(Done done) {
+    std::lock_guard lock(mutex);
+    AskLocked(std::move(done), true);
+}
+
+void PreferenceStore::AskLocked(Done done, bool background) {
+    PreferenceWriter::Job job;
+    if (path.empty()) {
+        job.refused = true;
+        job.error = "Preferences not saved: no data folder was opened";
+    } else if (disabled) {
+        job.refused = true;  // said once when the store was opened
+    } else {
+        // Only what changed goes over: the writer applies it to its own copy of the entries.
+        job.changes = std::exchange(changes, {});
+        job.failAfter = std::exchange(failAfter, std::nullopt);
+    }
+    job.done = std::move(done);
+    writer.Ask(std::move(job), background);
 }
 
 bool PreferenceStore::Save() {
-    std::lock_guard lock(mutex);
-    return SaveLocked();
+    auto saved = std::make_shared<bool>(false);
+    {
+        std::lock_guard lock(mutex);
+        AskLocked([saved](bool ok) { *saved = ok; }, false);  // written below, on this thread
+    }
+    Flush();
+    return *saved;
 }
 
 bool PreferenceStore::SaveIfChanged() {
-    std::lock_guard lock(mutex);
-    return changed ? SaveLocked() : true;
+    Flush();
+    {
+        std::lock_guard lock(mutex);
+        if (changes.empty() && !writer.LastWriteFailed()) return true;
+    }
+    return Save();
 }
 
-bool PreferenceStore::SaveLocked() {
-    if (path.empty()) {
-        Log::Error("Preferences not saved: no data folder was opened");
-        return false;
-    }
-    if (disabled) return false;  // said once when the store was opened
-    std::string text = Serialize(values);
+void PreferenceStore::Flush() { DeliverFinished(true); }
 
-    std::string tmp = path + ".tmp";
-    // Whatever is at the temporary name (a stale file, a link planted there) is replaced, never
-    // followed.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-        Log::Error("Preferences not saved: cannot remove '" + tmp + "': " + Reason(errno));
-        return false;
+void PreferenceStore::DeliverFinished(bool wait) {
+    // Without a writer thread (a platform without them) the writes happen here.
+    if (wait || writer.WritesInline()) writer.Wait();
+    std::lock_guard lock(delivering);
+    while (std::optional<PreferenceWriter::Outcome> outcome = writer.NextOutcome()) {
+        if (!outcome->error.empty()) Log::Error(outcome->error);
+        SaveCompleted(*outcome);
+        for (auto& done : outcome->done) done(outcome->ok);
     }
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Preferences not saved: cannot write '" + tmp + "': " + Reason(errno));
-        return false;
-    }
-    size_t limit = failAfter ? std::min(*failAfter, text.size()) : text.size();
-    bool simulatedFailure = failAfter.has_value();
-    failAfter.reset();
-    int error = 0;
-    bool ok = WriteAll(fd, text, limit, error);
-    if (ok && simulatedFailure) error = ENOSPC, ok = false;
-    if (ok && ::fsync(fd) != 0) error = errno, ok = false;
-    if (::close(fd) != 0 && ok) error = errno, ok = false;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        Log::Error("Preferences not saved: writing '" + tmp + "' failed (" + Reason(error) + "); the previous file is kept");
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int renameError = errno;
-        ::unlink(tmp.c_str());
-        Log::Error("Preferences not saved: cannot replace '" + path + "': " + Reason(renameError) + "; the previous file is kept");
-        return false;
-    }
-    // Make the rename itself durable.
-    std::string dir = fs::path(path).parent_path().string();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    changed = false;
-    return true;
+}
+
+void PreferenceStore::SaveCompleted(const PreferenceWriter::Outcome&) {
+    // Everything that must follow a finished save (successful or not) goes here.
+}
+
+void PreferenceStore::ForgetFinished() {
+    writer.Hold(false);
+    writer.Wait();
+    std::lock_guard lock(delivering);
+    while (writer.NextOutcome()) {}
 }
 
 }  // namespace engine

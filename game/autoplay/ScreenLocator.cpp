@@ -70,7 +70,7 @@ std::optional<glm::vec3> ScreenLocator::DropPoint(std::string_view path) {
     engine::GameObject* object = Find(path);
     if (!object) return std::nullopt;
     engine::Transform& t = object->transform();
-    if (object->GetComponent<BuckleBehavior>()) return t.position() + t.right();
+    if (object->GetComponent<BuckleBehavior>()) return t.position() + t.right() + glm::vec3(dropOffset, 0.0f);
     return t.position();
 }
 

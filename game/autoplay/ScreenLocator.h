@@ -24,9 +24,12 @@ public:
     static std::optional<glm::vec2> ScreenPoint(std::string_view path);
     static std::optional<glm::vec2> ScreenPoint(const glm::vec3& world);
     static std::optional<glm::vec2> DropScreenPoint(std::string_view path);
-    // Where a clip dropped on the object at `path` ends up: a buckle's snap point (one unit along
-    // its local x), any other object's own position.
+    // Where a clip dropped on the object at `path` is let go: a buckle's snap point (one unit along
+    // its local x) moved by `dropOffset`, any other object's own position.
     static std::optional<glm::vec3> DropPoint(std::string_view path);
+    // World x, y added to every buckle's drop point (--drop-offset): the clip still snaps to the
+    // snap point, but the hand lets it go a little off, as a player's would.
+    static inline glm::vec2 dropOffset{0.0f};
     // The way a hand carries the clip at `from` to the buckle at `to`: over the load along the way
     // its strap will lie (the top corners of the load in between, `lift` above them), so the clip
     // never runs further from its anchor than the strap reaches. Points for a drag gesture, looked

@@ -10,8 +10,8 @@ void Database::SaveData() {
     if (!gm) return;  // shutting down: there is no record to write
     auto& store = engine::PreferenceStore::Get();
     store.SetString(KEY, gm->Data.ToJson());
-    bool saved = store.Save();
-    engine::Trace::Emit("save", {{"key", KEY}, {"ok", saved}});
+    // Written off the main thread; the trace line comes when the write has finished.
+    store.SaveInBackground([](bool saved) { engine::Trace::Emit("save", {{"key", KEY}, {"ok", saved}}); });
 }
 
 std::optional<GameData> Database::LoadData() {

@@ -9,6 +9,7 @@
 HAUL_COMPONENT(CameraFollow) {
     t.Field("offset", &CameraFollow::offset);
     t.Field("smooth", &CameraFollow::smooth);
+    t.Field("holdOffset", &CameraFollow::holdOffset);
     t.Method("ResetCam", &CameraFollow::ResetCam);
     t.Method("StopChasing", &CameraFollow::StopChasing);
 }
@@ -16,6 +17,7 @@ HAUL_COMPONENT(CameraFollow) {
 void CameraFollow::Start() { thisTransform = engine::Ref<engine::Transform>(&transform()); }
 
 void CameraFollow::ResetCam() {
+    held = nullptr;  // a new level: whatever fell in the last one is gone
     if (car) return;
     engine::GameObject* found = engine::GameObject::FindWithTag("Car");
     if (!found) {
@@ -27,12 +29,18 @@ void CameraFollow::ResetCam() {
     transform().SetPosition(carTransform->position() + offset);
 }
 
-void CameraFollow::StopChasing() { car = nullptr; }
+void CameraFollow::StopChasing() {
+    car = nullptr;
+    held = nullptr;
+}
+
+void CameraFollow::HoldInView(engine::Transform& item) { held = engine::Ref<engine::Transform>(&item); }
 
 void CameraFollow::FixedUpdate() {
-    if (!car || !carTransform) return;
+    engine::Transform* target = held ? held.Get() : (car ? carTransform.Get() : nullptr);
+    if (!target) return;
     engine::Transform& self = transform();
-    desirePosition = carTransform->position() + offset;
-    const float t = std::clamp(smooth, 0.0f, 1.0f);
+    desirePosition = target->position() + (held ? holdOffset : offset);
+    const float t = held ? HOLD_SMOOTH : std::clamp(smooth, 0.0f, 1.0f);
     self.SetPosition(self.position() + (desirePosition - self.position()) * t);
 }

@@ -6,10 +6,14 @@
 
 // On the main camera: keeps the camera at `offset` from the vehicle, covering the fraction `smooth`
 // (clamped to 0..1) of the remaining distance each physics step. Only the position changes.
+// When cargo hits the road the camera swings over to it and holds it in view from `holdOffset`
+// (lower and further back, so the item sits in the upper middle of the picture, clear of the fail
+// card), so the player sees it land; the loss (StopChasing) then leaves the camera where it is.
 class CameraFollow : public engine::Component {
 public:
     glm::vec3 offset{0};  // scene data
     float smooth = 0;     // scene data
+    glm::vec3 holdOffset{1.2f, 4.2f, -12.0f};  // camera from a fallen item (scene data)
     engine::Ref<engine::Transform> thisTransform;
     engine::Ref<engine::GameObject> car;
     engine::Ref<engine::Transform> carTransform;
@@ -19,7 +23,17 @@ public:
     virtual void ResetCam();
     // Stop following; the camera stays where it is.
     virtual void StopChasing();
+    // Follow `item` from `holdOffset` instead of the vehicle (cargo that fell on the road), easing
+    // over at HOLD_SMOOTH.
+    virtual void HoldInView(engine::Transform& item);
+    // The fallen item being held in view (nullptr when none).
+    engine::Transform* Held() const { return held.Get(); }
+
+    static constexpr float HOLD_SMOOTH = 0.2f;
 
     void Start() override;
     void FixedUpdate() override;
+
+private:
+    engine::Ref<engine::Transform> held;
 };

@@ -124,6 +124,7 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
     if (!props || !props->anchor) return false;  // not a clip as the scene requires it
     props->StopReturn();  // caught again on its way back
     currentClip = engine::Ref<ClipProperties>(props);
+    underHeld = nullptr;
     initPoint = props->anchor->transform().position();
     draggingClip = true;
     // A strap does not stretch: the clip keeps within its rope's length of the anchor, or the
@@ -145,7 +146,9 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
 void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     engine::RaycastHit hit;
     glm::vec3 p;
-    if (CastOnLayer(ray, "RaycastCollider", hit))
+    const bool onSurface = CastOnLayer(ray, "RaycastCollider", hit);
+    underHeld = engine::Ref<BuckleBehavior>(CatchingBuckle(ray));  // before anything moves
+    if (onSurface)
         p = hit.point;
     else if (!NearestOnDragSurface(ray, p))
         return;  // no drag surface at all: the clip stays where it was last put
@@ -177,11 +180,16 @@ void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     if (rope) rope->Carry();  // its rope is laid to the clip at the end of the frame
 }
 
-void DraggingSystem::Drop(const engine::Ray& ray) {
+BuckleBehavior* DraggingSystem::CatchingBuckle(const engine::Ray& ray) {
     engine::RaycastHit hit;
-    BuckleBehavior* buckle = nullptr;
-    if (CastOnLayer(ray, "Buckle", hit) && hit.gameObject()) buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
-    if (!buckle || buckle->Occupied()) {
+    if (!CastOnLayer(ray, "Buckle", hit) || !hit.gameObject()) return nullptr;
+    auto* buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
+    return buckle && !buckle->Occupied() ? buckle : nullptr;
+}
+
+void DraggingSystem::Drop(const engine::Ray& ray) {
+    BuckleBehavior* buckle = CatchingBuckle(ray);
+    if (!buckle) {
         draggingClip = false;
         currentClip->ReturnToRest();
         AndroidManager::ClipSentBack();

@@ -11,6 +11,7 @@ namespace engine {
 class Camera;
 struct Ray;
 }  // namespace engine
+class BuckleBehavior;
 class ClipProperties;
 class GameController;
 
@@ -44,6 +45,13 @@ public:
     // Signed angle in degrees from world up to `v` about the world z axis: the unsigned angle
     // between the two (0..180), negative when up x v points along -z. 0 for a zero vector.
     static float AngleFromUp(const glm::vec3& v);
+    // The free buckle that catches a clip let go with the pointer on `ray`; nullptr when the clip
+    // would be sent back (no buckle there, or an occupied one).
+    static BuckleBehavior* CatchingBuckle(const engine::Ray& ray);
+    // The free buckle that would catch the held clip if it were let go now (nullptr: none, or no
+    // clip held). Found on every move frame with the move's own ray, right after the move's cast,
+    // so that looking it up adds no physics query of its own.
+    BuckleBehavior* BuckleUnderHeldClip() const { return draggingClip ? underHeld.Get() : nullptr; }
 
     void Start() override;
     void Update() override;
@@ -57,4 +65,5 @@ private:
 
     float heldReach = 0;  // how far the held clip may be from its anchor (0: no limit)
     float heldLength = 0; // how long the taut path from the anchor over the load to the clip may be
+    engine::Ref<BuckleBehavior> underHeld;
 };

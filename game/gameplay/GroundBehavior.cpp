@@ -1,9 +1,15 @@
 #include "game/gameplay/GroundBehavior.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
+#include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/StillCopy.h"
 #include "game/presentation/AudioController.h"
 
 HAUL_COMPONENT(GroundBehavior) {
@@ -12,6 +18,7 @@ HAUL_COMPONENT(GroundBehavior) {
 }
 
 void GroundBehavior::Checking(bool check) {
+    if (!check && reportingLoss) KeepFallenCargoInSight();
     if (loss) StopRoutine(loss);
     loss = {};
     checking = check;
@@ -21,6 +28,8 @@ void GroundBehavior::Checking(bool check) {
 void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     if (!checking || !collision.gameObject || !collision.gameObject->CompareTag("Stuff")) return;
     loss = StartRoutine(Loss());
+    // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
+    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(collision.gameObject->transform());
 }
 
 engine::Routine GroundBehavior::Loss() {
@@ -28,5 +37,61 @@ engine::Routine GroundBehavior::Loss() {
     if (AudioController* audio = AudioController::Instance()) audio->Play("Break");
     co_await engine::WaitForSeconds{LOSS_DELAY};
     loss = {};  // ending the level switches checking off, which must not stop this routine
+    reportingLoss = true;
     if (gameController) gameController->EndGame(false);
+    reportingLoss = false;
+}
+
+namespace {
+
+// The box around the enabled colliders given (empty, min above max, when there are none).
+struct Bounds {
+    glm::vec3 lo{1e30f}, hi{-1e30f};
+    bool Empty() const { return lo.x > hi.x; }
+};
+Bounds Around(const std::vector<engine::Collider*>& colliders) {
+    Bounds b;
+    for (const engine::Collider* collider : colliders) {
+        if (!collider->enabled()) continue;
+        glm::vec3 lo, hi;
+        collider->GetBounds(lo, hi);
+        b.lo = glm::min(b.lo, lo);
+        b.hi = glm::max(b.hi, hi);
+    }
+    return b;
+}
+
+}  // namespace
+
+// The level is decided and the road's collider is about to go off: what lies on the road (and
+// what lies on that) is left there as a still picture, its own bodies falling on unseen, so the
+// fail card shows it.
+void GroundBehavior::KeepFallenCargoInSight() {
+    const Bounds road = Around(gameObject().GetComponents<engine::Collider>());
+    if (road.Empty()) return;
+    struct Piece {
+        engine::GameObject* item;
+        Bounds box;
+        bool lying = false;
+    };
+    std::vector<Piece> pieces;
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
+        Bounds box = Around(item->GetComponentsInChildren<engine::Collider>());
+        if (!box.Empty()) pieces.push_back({item, box});
+    }
+    auto restsOn = [](const Bounds& upper, const Bounds& lower) {
+        return upper.lo.y <= lower.hi.y + ON_THE_ROAD && upper.lo.x < lower.hi.x && lower.lo.x < upper.hi.x &&
+               upper.lo.z < lower.hi.z && lower.lo.z < upper.hi.z;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Piece& piece : pieces) {
+            if (piece.lying) continue;
+            piece.lying = piece.box.lo.y <= road.hi.y + ON_THE_ROAD ||
+                          std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.lying && restsOn(piece.box, p.box); });
+            grew = grew || piece.lying;
+        }
+    }
+    for (Piece& piece : pieces)
+        if (piece.lying) StillCopy::Leave(*piece.item);
 }

@@ -7,7 +7,9 @@ class GameController;
 
 // The ground of the main scene. While checking, the first cargo item ("Stuff") that touches it
 // plays "Break" and, LOSS_DELAY seconds later, ends the level as lost. Its collider is on only
-// while checking.
+// while checking. When the loss is reported, the cargo lying on the road stays in sight where it
+// lies (a still copy of its look), instead of dropping through the road under the fail card when
+// the road's collider goes off with the level's end.
 class GroundBehavior : public engine::Component {
 public:
     static constexpr float LOSS_DELAY = 1.5f;
@@ -21,7 +23,12 @@ public:
 
     void OnCollisionEnter(const engine::Collision& collision) override;
 
+    // Cargo whose lowest point is within this of the road's top counts as lying on it.
+    static constexpr float ON_THE_ROAD = 0.25f;
+
 private:
     engine::Routine Loss();
+    void KeepFallenCargoInSight();
     engine::RoutineHandle loss;
+    bool reportingLoss = false;
 };

@@ -32,6 +32,5 @@ void PlayerSettings::SetVibrationOn(bool on) { SetRecordSwitch(&GameData::Vibrat
 void PlayerSettings::SetMusicOn(bool on) {
     auto& store = engine::PreferenceStore::Get();
     store.SetInt(MUSIC_KEY, on ? 1 : 0);
-    store.Save();
-    engine::Trace::Emit("save", {{"key", MUSIC_KEY}});
+    store.SaveInBackground([](bool saved) { engine::Trace::Emit("save", {{"key", MUSIC_KEY}, {"ok", saved}}); });
 }

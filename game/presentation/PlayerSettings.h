@@ -13,7 +13,8 @@ public:
     static bool MusicOn();
     static bool VibrationOn();
 
-    // Each writes its value and saves it at once (a "save" trace event names the key).
+    // Each writes its value and saves it at once (a "save" trace event names the key and says whether
+    // the file was written).
     static void SetSoundOn(bool on);
     static void SetMusicOn(bool on);
     static void SetVibrationOn(bool on);

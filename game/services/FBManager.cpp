@@ -68,7 +68,7 @@ std::string FBManager::_nextInvitableFriends() const {
 void FBManager::_nextInvitableFriends(const std::string& cursor) {
     auto& store = engine::PreferenceStore::Get();
     store.SetString(NEXT_INVITABLE_FRIENDS_KEY, cursor);
-    store.Save();
+    store.SaveInBackground();
 }
 
 bool FBManager::IsInit() { return sdk->IsInitialized(); }

@@ -9,6 +9,7 @@
 
 #include "game/services/FacebookWrapper.h"
 #include "game/services/SocialReplies.h"
+#include "sdk/rx/AtomicSharedPtr.h"
 #include "sdk/rx/HandlerList.h"
 #include "sdk/rx/Observable.h"
 #include "sdk/social/SocialSdk.h"
@@ -120,5 +121,5 @@ private:
     std::shared_ptr<sdk::social::ISocialSdk> sdk;
     FBSettings settings;
     FacebookWrapper _facebookWrapper;
-    std::atomic<JsonList> _listNode;
+    sdk::rx::AtomicSharedPtr<const JsonNodes> _listNode;
 };

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/JsonExcerpt.h"
 #include "game/util/ConfigAssetCache.h"
 
 namespace {
@@ -15,7 +16,7 @@ bool ReadAction(const nlohmann::json& j, BOX_ACTION& out, std::string& error) {
                 out = member.value;
                 return true;
             }
-        error = "'" + text + "' is not a BOX_ACTION (OPEN_CAP, WARNING or TURN_OFF)";
+        error = "'" + engine::TextExcerpt(text) + "' is not a BOX_ACTION (OPEN_CAP, WARNING or TURN_OFF)";
         return false;
     }
     if (j.is_number_integer()) {
@@ -24,16 +25,16 @@ bool ReadAction(const nlohmann::json& j, BOX_ACTION& out, std::string& error) {
                 out = member.value;
                 return true;
             }
-        error = j.dump() + " is not a BOX_ACTION (0, 1 or 2)";
+        error = engine::JsonExcerpt(j) + " is not a BOX_ACTION (0, 1 or 2)";
         return false;
     }
-    error = "expected a BOX_ACTION name or number, got " + j.dump();
+    error = "expected a BOX_ACTION name or number, got " + engine::JsonExcerpt(j);
     return false;
 }
 
 bool ReadFloat(const nlohmann::json& j, float& out, std::string& error) {
     if (!j.is_number()) {
-        error = "expected a number, got " + j.dump();
+        error = "expected a number, got " + engine::JsonExcerpt(j);
         return false;
     }
     out = j.get<float>();
@@ -84,7 +85,7 @@ std::shared_ptr<BoxActionConfig> BoxActionConfig::FromText(const std::string& te
         else if (key == "ListDelay2")
             ok = ReadList(value, key, config->ListDelay2, why, ReadFloat);
         else
-            return fail("unknown field '" + key + "'");
+            return fail("unknown field '" + engine::TextExcerpt(key) + "'");
         if (!ok) return fail(why);
     }
     return config;
@@ -107,7 +108,7 @@ bool ReadValue(const nlohmann::json& j, std::shared_ptr<const BoxActionConfig>& 
     }
     auto config = BoxActionConfig::Load(j.get<std::string>());
     if (!config) {
-        ctx.error = "BoxActionConfig '" + j.get<std::string>() + "' could not be loaded";
+        ctx.error = "BoxActionConfig '" + engine::TextExcerpt(j.get<std::string>()) + "' could not be loaded";
         return false;
     }
     out = std::move(config);

@@ -7,15 +7,18 @@
 
 #include "engine/app/Log.h"
 #include "engine/data/Assets.h"
+#include "engine/data/JsonExcerpt.h"
 
 // Loading of the configuration data assets in assets/config/: each NAME.json is read and parsed once
 // (by T::FromText) and the result is shared by everyone who asks for NAME.
 template <class T>
 class ConfigAssetCache {
 public:
+    static constexpr size_t MAX_NAME = 200;  // a file name, ".json" and all, stays within NAME_MAX
+
     // Asset names are plain file names: letters, digits, '_' and '-'.
     static bool IsValidName(std::string_view name) {
-        if (name.empty()) return false;
+        if (name.empty() || name.size() > MAX_NAME) return false;
         for (char c : name)
             if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
                 return false;
@@ -28,7 +31,7 @@ public:
         auto& cache = Cache();
         if (auto it = cache.find(name); it != cache.end()) return it->second;
         if (!IsValidName(name)) {
-            engine::Log::Error(std::string(kind) + ": '" + name + "' is not a valid asset name");
+            engine::Log::Error(std::string(kind) + ": '" + engine::TextExcerpt(name) + "' is not a valid asset name");
             return nullptr;
         }
         const std::string file = "config/" + name + ".json";

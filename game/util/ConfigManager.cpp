@@ -5,6 +5,23 @@
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 
+namespace {
+
+// Whether `j` nests containers more than `levels` deep; looks no deeper than that.
+bool NestsDeeperThan(const engine::Json& j, int levels) {
+    if (!j.is_structured()) return false;
+    if (levels == 0) return true;
+    for (const auto& member : j)
+        if (NestsDeeperThan(member, levels - 1)) return true;
+    return false;
+}
+
+// The fields kept here are numbers, texts, lists and maps of them: nothing real nests more than a
+// few levels, and writing out a value that does would follow it all the way down.
+constexpr int MAX_NESTING = 32;
+
+}  // namespace
+
 void ConfigManager::OnBeforeSerialize() {
     serializationData = ObjectSerializer::Write([this](FieldVisitor& fields) { SerializeFields(fields); });
 }
@@ -20,15 +37,15 @@ void ConfigManager::OnAfterDeserialize() {
 }
 
 bool ConfigManager::ReadSerializationField(ConfigManager& config, const engine::Json& j, engine::BindContext& ctx) {
-    std::string text;
-    if (j.is_string())
-        text = j.get<std::string>();
-    else if (j.is_object())
-        text = j.dump();
-    else {
+    if (!j.is_string() && !j.is_object()) {
         ctx.error = "expected a JSON object or its text";
         return false;
     }
+    if (j.is_object() && NestsDeeperThan(j, MAX_NESTING)) {
+        ctx.error = "the block nests deeper than " + std::to_string(MAX_NESTING) + " levels";
+        return false;
+    }
+    std::string text = j.is_string() ? j.get<std::string>() : j.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
     std::string previous = std::move(config.serializationData);
     config.serializationData = std::move(text);
     std::string error;

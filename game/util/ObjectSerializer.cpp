@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/JsonExcerpt.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -87,7 +89,7 @@ private:
         auto it = in.find(std::string(name));
         if (it == in.end()) return;
         if (!Fits(*it, static_cast<const T*>(nullptr))) {
-            error = "member '" + std::string(name) + "' has the wrong type for its field: " + it->dump();
+            error = "member '" + std::string(name) + "' has the wrong type for its field: " + engine::JsonExcerpt(*it);
             return;
         }
         if (assign) value = it->template get<T>();

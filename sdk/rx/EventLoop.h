@@ -10,6 +10,8 @@ namespace sdk::rx {
 
 // One thread that runs posted actions in the order they were posted. The destructor lets the actions
 // already posted finish, then joins the thread.
+// The browser build has no threads: there the actions run in the same order on the main thread, at
+// the start of the frame after they were posted.
 class EventLoop {
 public:
     EventLoop();
@@ -20,7 +22,7 @@ public:
     void Post(std::function<void()> action);
     // Blocks until every action posted before the call has run (tests). Never call it from the loop.
     void Drain();
-    bool IsLoopThread() const { return std::this_thread::get_id() == thread.get_id(); }
+    bool IsLoopThread() const;
 
 private:
     void Loop();

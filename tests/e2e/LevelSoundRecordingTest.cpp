@@ -1,8 +1,10 @@
 // Plays level 1 in a real window (EGL offscreen, no X server) with OpenAL Soft's wave driver recording
 // the mix, then checks the recording against the sound lines of the trace: every sound the trace says
 // was played is found in the mix where it says (by matching the sound's own samples, so a sound hidden
-// under the engine loop still counts only if it is really there), a sound stopped early is cut off,
-// a delayed sound cancelled before its time is never heard, and the mix is silent where nothing plays.
+// under the engine loop still counts only if it is really there; the other sounds found playing over
+// it are taken out first, so how loud they happen to be there does not decide), a sound stopped early
+// is cut off, a delayed sound cancelled before its time is never heard, and the mix is silent where
+// nothing plays.
 // The background music plays under it all: it is found like any sound, and the stretches between the
 // effects must hold nothing but the music.
 //
@@ -226,27 +228,59 @@ void CheckLevel(const std::string& bot, const Expected& expected) {
     std::vector<Voice> voices = Voices(rec.run, rec.openWall);
 
     std::set<std::string> heard, cancelled, cutShort;
-    // Each sound starts where the trace says; a cancelled delayed start never comes.
-    for (Voice& v : voices) {
-        SCOPED_TRACE(v.name + " traced at " + std::to_string(v.from));
-        ASSERT_TRUE(SoundBank::Get(v.name)) << "not a sound of the sound bank";
-        const auto& clip = *SoundBank::Get(v.name);
+    // How much of a sound is matched, and from where to where its start is looked for; nothing when
+    // it plays too briefly or too near the end of the recording to be matched.
+    struct Search {
+        double length = 0, from = 0, to = 0;
+    };
+    auto SearchFor = [&](const Voice& v) -> std::optional<Search> {
         double length = v.cancelled ? ABSENCE_TEMPLATE : TemplateFor(v.name);
         if (v.stoppedAt && !v.cancelled) length = std::min(length, *v.stoppedAt - v.to - 0.03);
-        if (length < MinTemplateFor(v.name)) continue;               // too short-lived to match
-        if (v.to + LATE + length > rec.seconds) continue;           // the recording ends too soon
-        const std::vector<float> start = Segment(clip, 0, length, SoundBank::IsLoop(v.name));
-        Match m = BestMatch(rec, start, v.from - EARLY, v.to + LATE);
+        if (length < MinTemplateFor(v.name)) return std::nullopt;     // too short-lived to match
+        if (v.to + LATE + length > rec.seconds) return std::nullopt;  // the recording ends too soon
+        return Search{length, v.from - EARLY, v.to + LATE};
+    };
+    auto Start = [&](const Voice& v, const Search& s) {
+        return Segment(*SoundBank::Get(v.name), 0, s.length, SoundBank::IsLoop(v.name));
+    };
+    for (const Voice& v : voices) ASSERT_TRUE(SoundBank::Get(v.name)) << v.name << " is not a sound of the sound bank";
+    // First where each sound stands out of the mix as it is...
+    for (Voice& v : voices) {
+        auto s = SearchFor(v);
+        if (!s || v.cancelled) continue;
+        Match m = BestMatch(rec, Start(v, *s), s->from, s->to);
+        if (m.score > MATCH) v.onset = m.at;
+    }
+    // ... then each sound starts where the trace says, matched against what is left of the mix once
+    // every other sound found playing over that stretch is taken out. How well a sound matches the
+    // whole mix depends on what plays over it at that moment (a buckle over the engine's start
+    // matches at about 0.6 while the starter turns, 0.45 over the engine catching a quarter of a second
+    // later on a loaded machine); beside the others it matches the same wherever it falls.
+    // A cancelled delayed start never comes.
+    for (Voice& v : voices) {
+        SCOPED_TRACE(v.name + " traced at " + std::to_string(v.from));
+        auto s = SearchFor(v);
+        if (!s) continue;
+        const std::vector<float> start = Start(v, *s);
+        Match whole = BestMatch(rec, start, s->from, s->to);
         if (v.cancelled) {
-            EXPECT_LT(m.score, ABSENT) << "stopped before its delayed start, but heard at " << m.at;
-            Report(bot, "%-9s cancelled     due %6.3f..%6.3f  best match %.2f", v.name.c_str(), v.from, v.to, m.score);
+            EXPECT_LT(whole.score, ABSENT) << "stopped before its delayed start, but heard at " << whole.at;
+            Report(bot, "%-9s cancelled     due %6.3f..%6.3f  best match %.2f", v.name.c_str(), v.from, v.to, whole.score);
             cancelled.insert(v.name);
             continue;
         }
+        const double stretchEnd = s->to + s->length;
+        std::vector<KnownSound> others;
+        for (const Voice& o : voices)
+            if (&o != &v && o.onset && !o.cancelled && (!o.stoppedAt || *o.stoppedAt > stretchEnd))
+                others.push_back({SoundBank::Get(o.name).get(), *o.onset, SoundBank::IsLoop(o.name)});
+        const MixRecording alone = Without(rec, others, s->from, stretchEnd);
+        Match m = BestMatch(alone, start, s->from, s->to);
         EXPECT_GT(m.score, MATCH) << "not found in the recording (best " << m.score << " at " << m.at << ")";
-        EXPECT_GT(PeakIn(rec, v.from - EARLY, v.to + LATE + length), HEARD_PEAK) << "silent";
-        Report(bot, "%-9s played        traced %6.3f  heard %6.3f  onset delay %+6.1f ms  match %.2f", v.name.c_str(), v.from,
-               m.at, (m.at - v.from) * 1000, m.score);
+        EXPECT_GT(PeakIn(alone, m.at, m.at + s->length), HEARD_PEAK) << "silent";
+        Report(bot, "%-9s played        traced %6.3f  heard %6.3f  onset delay %+6.1f ms  match %.2f (%.2f in the whole mix)",
+               v.name.c_str(), v.from, m.at, (m.at - v.from) * 1000, m.score, whole.score);
+        v.onset.reset();
         if (m.score > MATCH) {
             v.onset = m.at;
             heard.insert(v.name);

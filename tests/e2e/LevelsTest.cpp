@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data/Assets.h"
+#include "game/core/SceneNumbers.h"
 #include "support/EngineTest.h"
 #include "support/GameProcess.h"
 
@@ -189,6 +190,46 @@ TEST_F(LevelsTest, ThreeHundredLevelsInOneRunAreAllWon) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.Events("level_state", "state", "Won").size(), 300u);
     EXPECT_TRUE(run.Events("level_state", "state", "Lost").empty()) << States(run);
+}
+
+// --drop-offset moves where the bot lets a clip go: a few centimetres off the snap point the clip
+// still lands on the buckle and snaps; half a unit above it misses the buckle and goes back.
+TEST_F(LevelsTest, TheBotLetsClipsGoWhereDropOffsetSays) {
+    UseRealAssets();
+    struct Case {
+        const char* offset;
+        bool snaps;
+    } cases[] = {{"0.05,-0.05", true}, {"-0.05,0.05", true}, {"0,0.5", false}};
+    for (const Case& c : cases) {
+        Play p = Launch(1, c.offset, {"--bot", "strap", "--drop-offset", c.offset}).get();
+        SCOPED_TRACE(std::string("--drop-offset ") + c.offset + ": " + States(p.run));
+        ASSERT_EQ(p.run.exitCode, 0) << p.run.output;
+        EXPECT_EQ(p.run.Events("sound", "name", "BuckleUp").empty(), !c.snaps);
+        EXPECT_EQ(Outcome(p.run), c.snaps ? "Won" : "Lost");
+    }
+}
+
+// A new player goes through every level scene in a row, and the record they leave says where they
+// go next: past the last level scene, level MAIN_SCENE (which replays scene 5). Quitting on a win
+// screen keeps the level before it (the raise is saved when the player continues), so the run
+// goes one level further than there are level scenes.
+TEST_F(LevelsTest, EveryLevelSceneIsWonInARowFromAFreshDataFolder) {
+    UseRealAssets();
+    const int levels = SceneNumbers::LEVEL_SCENES + 1;
+    const auto data = tempDir / "fresh_data";
+    GameRun run = RunGame({"--headless", "--data-dir", data.string(), "--bot", "strap", "--levels-played", std::to_string(levels)},
+                          (tempDir / "fresh.jsonl").string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto won = run.Events("level_state", "state", "Won");
+    ASSERT_EQ(won.size(), static_cast<size_t>(levels)) << States(run);
+    for (int level = 1; level <= levels; ++level) EXPECT_EQ(won[static_cast<size_t>(level - 1)]["level"], level);
+    EXPECT_TRUE(run.Events("level_state", "state", "Lost").empty()) << States(run);
+    EXPECT_EQ(run.Events("scene_loaded", "scene", SceneNumbers::OfLevel(levels)).size(), 2u) << "level " << levels << " replays its scene";
+
+    std::ifstream in(data / "prefs.json");
+    auto prefs = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(prefs.is_object() && prefs.contains("GameData") && prefs["GameData"].is_string());
+    EXPECT_EQ(nlohmann::json::parse(prefs["GameData"].get<std::string>(), nullptr, false).value("Level", 0), levels);
 }
 
 }  // namespace

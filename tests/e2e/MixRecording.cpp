@@ -103,3 +103,56 @@ float PeakBeside(const MixRecording& rec, const engine::AudioClip& loop, double 
     for (long i = a; i < b; ++i) peak = std::max(peak, std::fabs(rec.mix[i] - static_cast<float>(gain * clipAtSample(i))));
     return peak;
 }
+
+MixRecording Without(const MixRecording& rec, const std::vector<KnownSound>& known, double from, double to) {
+    MixRecording out = rec;
+    const long a = std::max(0L, std::lround(from * rec.rate));
+    const long b = std::min(static_cast<long>(rec.mix.size()), std::lround(to * rec.rate));
+    if (b <= a) return out;
+    // Each known sound over the stretch, sample for sample where it was matched (zero outside it).
+    std::vector<std::vector<float>> columns;
+    for (const KnownSound& k : known) {
+        const auto& data = k.clip->Data();
+        const long start = std::lround(k.at * rec.rate);
+        std::vector<float> column(static_cast<size_t>(b - a), 0.0f);
+        bool any = false;
+        for (long i = std::max(a, start); i < b && !data.empty(); ++i) {
+            const size_t n = static_cast<size_t>(i - start);
+            if (!k.loop && n >= data.size()) break;
+            column[static_cast<size_t>(i - a)] = data[n % data.size()];
+            any = any || data[n % data.size()] != 0.0f;
+        }
+        if (any) columns.push_back(std::move(column));
+    }
+    const size_t k = columns.size();
+    if (k == 0) return out;
+    // Normal equations G g = r, solved by Gaussian elimination with partial pivoting.
+    std::vector<std::vector<double>> g(k, std::vector<double>(k + 1, 0.0));
+    for (size_t i = 0; i < k; ++i) {
+        for (size_t j = i; j < k; ++j) {
+            double dot = 0;
+            for (size_t n = 0; n < columns[i].size(); ++n) dot += static_cast<double>(columns[i][n]) * columns[j][n];
+            g[i][j] = g[j][i] = dot;
+        }
+        double dot = 0;
+        for (size_t n = 0; n < columns[i].size(); ++n) dot += static_cast<double>(columns[i][n]) * rec.mix[a + n];
+        g[i][k] = dot;
+    }
+    for (size_t c = 0; c < k; ++c) {
+        size_t pivot = c;
+        for (size_t r = c + 1; r < k; ++r)
+            if (std::fabs(g[r][c]) > std::fabs(g[pivot][c])) pivot = r;
+        std::swap(g[c], g[pivot]);
+        if (std::fabs(g[c][c]) < 1e-12) continue;
+        for (size_t r = 0; r < k; ++r) {
+            if (r == c) continue;
+            const double f = g[r][c] / g[c][c];
+            for (size_t j = c; j <= k; ++j) g[r][j] -= f * g[c][j];
+        }
+    }
+    for (size_t i = 0; i < k; ++i) {
+        const double gain = std::fabs(g[i][i]) < 1e-12 ? 0 : g[i][k] / g[i][i];
+        for (size_t n = 0; n < columns[i].size(); ++n) out.mix[a + n] -= static_cast<float>(gain * columns[i][n]);
+    }
+    return out;
+}

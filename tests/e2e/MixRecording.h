@@ -45,6 +45,17 @@ struct Match {
 // device's rate and played at unit pitch, so a sound in the mix is its clip sample for sample, scaled,
 // with the other sounds added.
 Match BestMatch(const MixRecording& rec, const std::vector<float>& tpl, double from, double to);
+// A sound whose place in the mix is known (matched sample for sample).
+struct KnownSound {
+    const engine::AudioClip* clip = nullptr;
+    double at = 0;  // recording seconds of its first sample
+    bool loop = false;
+};
+// The mix with the known sounds taken out over [from, to) seconds: each is scaled by the gain that
+// fits the mix best there (least squares, all of them together) and subtracted. What is left is what
+// else sounds in that stretch, so that a quiet sound under louder ones is matched on its own instead
+// of against whatever happens to play over it at that moment.
+MixRecording Without(const MixRecording& rec, const std::vector<KnownSound>& known, double from, double to);
 // Largest absolute sample in [from, to) seconds.
 float PeakIn(const MixRecording& rec, double from, double to);
 // Largest absolute sample in [from, to) once a looping clip that started at `clipAt` seconds of the

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -314,4 +316,55 @@ TEST_F(AudioSourceTest, WithSoundTheClipIsRenderedAheadOnAWorkerAndPlaysFromItsS
         EXPECT_NE(source->clip()->Buffer(), 0u);
     }
     EXPECT_EQ(renders, 1);
+}
+
+namespace {
+// A synthesised clip whose rendering waits until the test lets it finish.
+struct HeldRender {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool go = false;
+    std::shared_ptr<const AudioClip> Clip(float seconds) {
+        return AudioClip::CreateRendered("held", [this, seconds] {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [this] { return go; });
+            return std::vector<float>(static_cast<size_t>(seconds * 44100), 0.25f);
+        }, 44100);
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        go = true;
+        released.notify_all();
+    }
+};
+}  // namespace
+
+// Playing a sound whose samples are still being rendered never waits for them: it counts as playing
+// at once and is heard as soon as the worker is done; stopped meanwhile, it stays silent.
+TEST_F(AudioDeviceTest, PlayingAClipStillBeingRenderedDoesNotWaitAndStartsWhenItIsReady) {
+    HeldRender held;
+    AudioSource* music = MakeSource(held.Clip(1.0f), true);
+    AudioSource* stopped = MakeSource(music->clip());
+    music->Play();  // would block here if the main thread waited for the render
+    stopped->Play();
+    stopped->Stop();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(stopped->isPlaying());
+    ALint state = 0;
+    alGetSourcei(music->SourceId(), AL_SOURCE_STATE, &state);
+    EXPECT_NE(state, AL_PLAYING) << "nothing to hear before the samples exist";
+    held.Release();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+        Frames(1);
+        alGetSourcei(music->SourceId(), AL_SOURCE_STATE, &state);
+    } while (state != AL_PLAYING && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(state, AL_PLAYING);
+    EXPECT_TRUE(music->isPlaying());
+    ALint buffer = 0;
+    alGetSourcei(music->SourceId(), AL_BUFFER, &buffer);
+    EXPECT_EQ(static_cast<ALuint>(buffer), music->clip()->Buffer());
+    EXPECT_FALSE(stopped->isPlaying());
+    alGetSourcei(stopped->SourceId(), AL_SOURCE_STATE, &state);
+    EXPECT_NE(state, AL_PLAYING);
 }

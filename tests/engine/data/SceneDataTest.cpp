@@ -181,7 +181,7 @@ TEST_F(SceneDataTest, AbsurdFilesAreRefusedWithFileObjectAndFieldNamed) {
          "test.json: object 'A': component 'Probe', field 'count': number out of range"},
         {"a layer that wraps", R"({"objects": [{"name": "A", "layer": 18446744073709551615}]})", "test.json: object 'A': field 'layer'"},
         {"a layer nested 100,000 deep", R"({"objects": [{"name": "A", "layer": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
-         "test.json: object 'A': field 'layer': unknown layer (an array)"},
+         "test.json: object 'A': field 'layer': unknown layer [[[[[[[[[["},
     };
     for (auto& c : cases) {
         engine::LogCapture log;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
@@ -182,6 +185,40 @@ TEST_F(RenderDataTest, TexturesLoadFromPngAndReportMissingFiles) {
     LogCapture log;
     EXPECT_FALSE(Texture::Load("nothing"));
     EXPECT_TRUE(log.Contains("nothing"));
+}
+
+// Without a window a picture's pixels are read only when something asks for them; they are the same
+// pixels either way, and a file whose body is broken behind a sound header says so when first used.
+TEST_F(RenderDataTest, HeadlessTexturesReadTheirPixelsOnFirstUse) {
+    UseAssets({});
+    Texture pic(4, 3);
+    pic.SetPixel(1, 2, {0.2f, 0.4f, 0.6f, 1});
+    std::filesystem::create_directories(tempDir / "assets/textures");
+    const std::string file = (tempDir / "assets/textures/pic.png").string();
+    ASSERT_TRUE(pic.SavePng(file));
+    for (bool headless : {true, false}) {
+        engine::Application::isHeadless = headless;
+        Texture::PurgeCache();
+        auto loaded = Texture::Load("pic");
+        ASSERT_TRUE(loaded) << headless;
+        EXPECT_EQ(loaded->width(), 4);
+        EXPECT_EQ(loaded->pixels(), pic.pixels()) << headless;
+    }
+    engine::Application::isHeadless = true;
+    // Keep the header (signature and IHDR, 33 bytes), spoil the compressed data behind it.
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t i = 41; i < bytes.size() - 12; ++i) bytes[i] = '\x5a';
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    Texture::PurgeCache();
+    auto broken = Texture::Load("pic");
+    ASSERT_TRUE(broken);
+    LogCapture log;
+    EXPECT_EQ(broken->GetPixel(1, 2), glm::vec4(0));
+    EXPECT_TRUE(log.Contains("pic"));
 }
 
 TEST_F(RenderDataTest, TrailsKeepRecentPointsAndClearEmptiesThem) {

@@ -5,12 +5,15 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/Application.h"
 #include "engine/app/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/store/PreferenceStore.h"
 #include "support/EngineTest.h"
 
@@ -230,6 +233,153 @@ TEST_F(PreferenceStoreTest, ManyKeysSaveInTheSameLayout) {
     store.Open(folder());
     EXPECT_EQ(store.GetInt("k1999"), 1999);
     EXPECT_EQ(store.GetString("text"), "a\"b\\c\n\xef\xbf\xbd") << "a byte that is not UTF-8 no longer fails the save";
+}
+
+// Background saves: each save's outcome, in the order the saves were asked for, delivered on the
+// thread that delivers (the main thread in the game), and the newest entries on disk.
+class BackgroundSaveTest : public PreferenceStoreTest {
+protected:
+    struct Outcome {
+        int save;
+        bool ok;
+        std::thread::id thread;
+    };
+    std::vector<Outcome> outcomes;
+    engine::PreferenceStore::Done Record(int save) {
+        return [this, save](bool ok) { outcomes.push_back({save, ok, std::this_thread::get_id()}); };
+    }
+    int StoredInt(const std::string& key) {
+        auto j = nlohmann::json::parse(ReadAll(store.FilePath()), nullptr, false);
+        return j.is_object() && j.contains(key) ? j[key].get<int>() : -1;
+    }
+};
+
+TEST_F(BackgroundSaveTest, SavesAreWrittenInOrderAndTheNewestEntriesWin) {
+    store.Open(folder());
+    for (int i = 0; i < 300; ++i) {
+        store.SetInt("n", i);
+        store.SetString("big", std::string(static_cast<size_t>(i) * 50, 'x'));
+        store.SaveInBackground(Record(i));
+        EXPECT_EQ(store.GetInt("n"), i) << "reads see the change at once";
+    }
+    store.Flush();
+    ASSERT_EQ(outcomes.size(), 300u);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(outcomes[i].save, i);
+        EXPECT_TRUE(outcomes[i].ok);
+        EXPECT_EQ(outcomes[i].thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(StoredInt("n"), 299);
+    EXPECT_LE(store.WriteCount(), 300u);
+    store.Open(folder());
+    EXPECT_EQ(store.GetInt("n"), 299);
+    EXPECT_EQ(store.GetString("big").size(), 299u * 50);
+}
+
+TEST_F(BackgroundSaveTest, SavesAskedForDuringAWriteAreWrittenOnceWithTheNewestEntries) {
+    store.Open(folder());
+    store.SetInt("kept", 1);
+    ASSERT_TRUE(store.Save());
+    const uint64_t writes = store.WriteCount();
+    store.HoldWrites(true);  // as if a long write were under way
+    store.SetInt("n", 1);
+    store.SaveInBackground(Record(1));
+    store.SetInt("n", 2);
+    store.SetInt("gone", 2);
+    store.SaveInBackground(Record(2));
+    store.DeleteKey("gone");
+    store.SetInt("n", 3);
+    store.SaveInBackground(Record(3));
+    store.DeliverFinished();
+    EXPECT_TRUE(outcomes.empty()) << "nothing is reported before it is written";
+    store.HoldWrites(false);
+    store.Flush();
+    EXPECT_EQ(store.WriteCount(), writes + 1) << "three saves, one write";
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(outcomes[i].save, i + 1);
+    store.Open(folder());
+    EXPECT_EQ(store.GetInt("n"), 3);
+    EXPECT_EQ(store.GetInt("kept"), 1);
+    EXPECT_FALSE(store.HasKey("gone"));
+}
+
+TEST_F(BackgroundSaveTest, AFailedWriteIsReportedWhenDeliveredAndTheNextSaveRepairsTheFile) {
+    store.Open(folder());
+    store.SetInt("n", 1);
+    ASSERT_TRUE(store.Save());
+    std::vector<std::thread::id> errorThreads;
+    int sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Error && text.find(std::strerror(ENOSPC)) != std::string_view::npos)
+            errorThreads.push_back(std::this_thread::get_id());
+    });
+    store.SetInt("n", 2);
+    store.FailNextWriteAfter(3);
+    store.SaveInBackground(Record(1));
+    store.SaveInBackground(Record(2));  // nothing new: writes the same entries again
+    store.Flush();
+    engine::Log::RemoveSink(sink);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_FALSE(outcomes[0].ok);
+    EXPECT_EQ(outcomes[0].thread, std::this_thread::get_id());
+    ASSERT_EQ(errorThreads.size(), 1u) << "the failure is logged once";
+    EXPECT_EQ(errorThreads[0], std::this_thread::get_id()) << "logged where it is delivered, not on the writer's thread";
+    EXPECT_EQ(StoredInt("n"), outcomes[1].ok ? 2 : 1) << "the old file stays whole until a write succeeds";
+
+    // The last write failing is a change still to save when quitting.
+    store.SetInt("m", 5);
+    store.FailNextWriteAfter(0);
+    store.SaveInBackground(Record(3));
+    store.Flush();
+    EXPECT_FALSE(outcomes.back().ok);
+    const uint64_t writes = store.WriteCount();
+    EXPECT_TRUE(store.SaveIfChanged());
+    EXPECT_EQ(store.WriteCount(), writes + 1);
+    EXPECT_EQ(StoredInt("m"), 5);
+    EXPECT_TRUE(store.SaveIfChanged());
+    EXPECT_EQ(store.WriteCount(), writes + 1) << "nothing left to save";
+}
+
+TEST_F(BackgroundSaveTest, AWindowedFrameDoesNotWaitForTheWriteAndAHeadlessOneDoes) {
+    store.Open(folder());
+    engine::Application::isHeadless = false;
+    store.HoldWrites(true);  // a write that takes as long as it likes
+    store.SetInt("n", 1);
+    store.SaveInBackground(Record(1));
+    Frames(3);
+    EXPECT_TRUE(outcomes.empty()) << "the frames went on while the file was being written";
+    store.HoldWrites(false);
+    for (int i = 0; i < 2000 && outcomes.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frames(1);
+    }
+    ASSERT_EQ(outcomes.size(), 1u) << "delivered by a later frame";
+    EXPECT_EQ(outcomes[0].thread, std::this_thread::get_id());
+
+    engine::Application::isHeadless = true;
+    store.SetInt("n", 2);
+    store.SaveInBackground(Record(2));
+    Frames(1);
+    ASSERT_EQ(outcomes.size(), 2u) << "a headless frame ends with its saves written, so runs repeat";
+    EXPECT_EQ(StoredInt("n"), 2);
+}
+
+TEST_F(BackgroundSaveTest, QuittingWaitsForTheWriter) {
+    store.Open(folder());
+    engine::Application::isHeadless = false;
+    store.HoldWrites(true);
+    store.SetInt("n", 7);
+    store.SaveInBackground(Record(1));
+    // The writer is let go only after the quit has begun waiting (or soon after, on a slow machine:
+    // either way the quit must not return before the file is written).
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        store.HoldWrites(false);
+    });
+    engine::Engine::Get().Shutdown();
+    release.join();
+    ASSERT_EQ(outcomes.size(), 1u) << "the quit delivered the save's outcome";
+    EXPECT_TRUE(outcomes[0].ok);
+    EXPECT_EQ(StoredInt("n"), 7);
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ TEST_F(GameManagerTest, StoredRecordIsLoadedAndExtraMembersAreDroppedOnTheNextSa
     EXPECT_EQ(Count("save"), 0);  // an existing record is not rewritten at start
 
     Database::SaveData();
+    Frames(1);  // written by the end of the frame
     EXPECT_EQ(StoredText(),
               R"({"Money":4,"Level":9,"Name":"Player","LevelDifficult":1,"CurrentTheme":1,"SceneUnlockIndex":0,"Sound":1,"Vibrate":0,"HighPerformance":1})");
 }
@@ -164,10 +165,12 @@ TEST_F(GameManagerTest, AFailedSaveIsTracedAsFailed) {
     gm->Data.Level = 4;
     engine::PreferenceStore::Get().FailNextWriteAfter(0);
     Database::SaveData();
+    Frames(1);
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back()["event"], "save");
     EXPECT_EQ(trace.back()["ok"], false);
     Database::SaveData();
+    Frames(1);
     EXPECT_EQ(trace.back()["ok"], true);
 }
 

@@ -66,6 +66,42 @@ TEST_F(SceneEffectsTest, ResetCamKeepsALivingVehicleAndStopChasingFreezesTheCame
     EXPECT_EQ(follow.car, &Find("Other")) << "a destroyed vehicle counts as none";
 }
 
+// Cargo on the road: the camera leaves the vehicle for the item, the loss leaves it where it is,
+// and the next level's vehicle is followed again.
+TEST_F(SceneEffectsTest, TheCameraHoldsAFallenItemUntilTheLossAndThenStays) {
+    LoadSceneText(R"({"objects": [
+        {"name": "Cam", "components": [{"type": "CameraFollow", "offset": [0, 3, -7], "smooth": 1,
+                                        "holdOffset": [0, 2, -10]}]},
+        {"name": "Car", "tag": "Car"}, {"name": "Item", "position": [1, 0, -4]}]})");
+    auto& follow = Get<CameraFollow>("Cam");
+    auto& car = Find("Car").transform();
+    auto& item = Find("Item").transform();
+    Steps(1);
+    follow.ResetCam();
+    follow.HoldInView(item);
+    glm::vec3 before = follow.transform().position();
+    car.SetPosition({0, 0, 30});  // the vehicle drives on
+    Steps(1);
+    const glm::vec3 target = item.position() + glm::vec3(0, 2, -10);
+    EXPECT_NEAR(glm::distance(follow.transform().position(), before + (target - before) * CameraFollow::HOLD_SMOOTH), 0, 1e-4)
+        << "it eases over to the item, not to the vehicle";
+    Steps(60);
+    EXPECT_NEAR(glm::distance(follow.transform().position(), target), 0, 1e-3);
+
+    follow.StopChasing();
+    before = follow.transform().position();
+    item.SetPosition({1, 0, 5});
+    car.SetPosition({0, 0, 60});
+    Steps(5);
+    EXPECT_EQ(follow.transform().position(), before) << "after the loss the camera stays";
+    EXPECT_EQ(follow.Held(), nullptr);
+
+    follow.HoldInView(item);
+    follow.ResetCam();  // the next level
+    EXPECT_EQ(follow.Held(), nullptr);
+    EXPECT_EQ(follow.transform().position(), car.position() + glm::vec3(0, 3, -7)) << "a new level follows its vehicle";
+}
+
 TEST_F(SceneEffectsTest, AutoDestroyActsOnTheFirstFrameAfterItsLifetime) {
     struct Case {
         int type;

@@ -162,13 +162,19 @@ TEST_F(SettingsTest, AWinConfirmsAndALossRejects) {
 
 TEST_F(SettingsTest, EachSwitchIsSavedAtOnceAndComesBackAfterARestart) {
     Boot();
+    // Each press is on disk by the end of its frame.
     controller->ToggleSound();
+    Frames(1);
     EXPECT_EQ(Stored("GameData"), Record(0, 1)) << "the record keeps its stored form";
     controller->ToggleVibration();
+    Frames(1);
     EXPECT_EQ(Stored("GameData"), Record(0, 0));
     controller->ToggleMusic();
+    Frames(1);
     EXPECT_EQ(Stored(PlayerSettings::MUSIC_KEY), 0) << "an integer of its own";
-    EXPECT_EQ(Events("save", "key", PlayerSettings::MUSIC_KEY).size(), 1u);
+    auto musicSaves = Events("save", "key", PlayerSettings::MUSIC_KEY);
+    ASSERT_EQ(musicSaves.size(), 1u);
+    EXPECT_EQ(musicSaves[0]["ok"], true);
 
     Restart();
     EXPECT_FALSE(controller->soundOn);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
@@ -267,6 +268,53 @@ TEST_F(ConfigAssetsTest, AssetsAreReferencedFromSceneFieldsByName) {
         EXPECT_NE(error.find("field '"), std::string::npos) << error;
     }
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "template 'NoSuchTemplate' could not be loaded"));
+}
+
+// What a message quotes of a value from outside is a short excerpt: a value nested 100,000 deep
+// once overflowed the stack while it was written out whole, and a value of megabytes went whole into
+// the log.
+TEST_F(ConfigAssetsTest, HugeOrDeeplyNestedValuesAreRefusedWithAShortMessage) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepObject = R"({"lives": )" + deep + "}";
+    const std::string huge(4 << 20, 'x');
+    struct Case {
+        std::string what, text, mentions;
+    };
+    const std::vector<Case> boxCases = {
+        {"a deep action", R"({"ListAction": [)" + deep + "]}", "ListAction[0]: expected a BOX_ACTION name or number, got [[[["},
+        {"a huge action name", R"({"ListAction": [")" + huge + R"("]})", "ListAction[0]: 'xxxx"},
+        {"a deep duration", R"({"ListDuration": [1, )" + deep + "]}", "ListDuration[1]: expected a number, got [[[["},
+        {"a huge duration", R"({"ListDelay": [")" + huge + R"("]})", "ListDelay[0]: expected a number, got \"xxxx"},
+        {"a huge field name", R"({")" + huge + R"(": []})", "unknown field 'xxxx"},
+    };
+    for (const Case& c : boxCases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(BoxActionConfig::FromText(c.text, &error), nullptr);
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error.substr(0, 200);
+        EXPECT_LT(error.size(), 200u);
+    }
+
+    const std::vector<Case> sceneCases = {
+        {"a deep block", deepObject, "nests deeper than"},
+        {"a deep block as text", nlohmann::json(deepObject).dump(), "member 'lives' has the wrong type for its field: [[[["},
+        {"a huge member as text", nlohmann::json(R"({"title": 5, "lives": ")" + huge + R"("})").dump(),
+         "member 'lives' has the wrong type for its field: \"xxxx"},
+    };
+    for (const Case& c : sceneCases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(BuildOne(R"({"type": "TestConfig", "serializationData": )" + c.text + "}", error));
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error.substr(0, 200);
+        EXPECT_LT(error.size(), 300u);
+    }
+
+    engine::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(BuildOne(R"({"type": "ConfigUserProbe", "boxActions": ")" + huge + R"("})", error));
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 200);
+    ASSERT_FALSE(log.Entries().empty());
+    for (const auto& entry : log.Entries()) EXPECT_LT(entry.text.size(), 300u) << entry.text.substr(0, 200);
 }
 
 }  // namespace

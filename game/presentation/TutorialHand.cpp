@@ -1,0 +1,115 @@
+#include "game/presentation/TutorialHand.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Time.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneQueries.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "game/autoplay/LevelSolution.h"
+#include "game/autoplay/ScreenLocator.h"
+#include "game/core/GameController.h"
+
+HAUL_COMPONENT(TutorialHand) { t.Field("tutorial", &TutorialHand::tutorial); }
+
+namespace {
+
+float SmoothStep(float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    return x * x * (3 - 2 * x);
+}
+
+}  // namespace
+
+void TutorialHand::Awake() {
+    if (auto* rect = GetComponent<engine::RectTransform>())
+        rest = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition, transform().localScale()};
+}
+
+void TutorialHand::LateUpdate() {
+    const bool tutorialUp = tutorial && tutorial->activeInHierarchy();
+    if (!tutorialUp || !FindMove()) {
+        Rest();
+        return;
+    }
+    way.clear();
+    if (auto from = ScreenLocator::ScreenPoint(*clip)) way.push_back(*from);
+    for (glm::vec2 corner : overTheLoad()) way.push_back(corner);
+    if (auto to = ScreenLocator::DropScreenPoint(bucklePath)) way.push_back(*to);
+    if (way.size() < 2) {
+        Rest();
+        return;
+    }
+    // Each showing starts with the press on the clip.
+    elapsed = showing ? std::fmod(elapsed + engine::Time::deltaTime, CYCLE) : 0;
+    float t = elapsed;
+    if (t < PRESS) {
+        PointAt(way.front(), SmoothStep(t / PRESS));
+    } else if ((t -= PRESS) < CARRY) {
+        PointAt(Along(way, SmoothStep(t / CARRY)), 1);
+    } else if ((t -= CARRY) < HOLD) {
+        PointAt(way.back(), 1 - SmoothStep(t / HOLD));
+    } else {
+        PointAt(way.back(), 0);
+    }
+    showing = true;
+}
+
+// The move the tutorial shows: the first step of the level's solution (found once per level).
+bool TutorialHand::FindMove() {
+    if (clip) return true;
+    overTheLoad = nullptr;
+    GameController* gc = engine::FindObjectOfType<GameController>();
+    if (!gc) return false;
+    std::string error;
+    auto solution = LevelSolution::ForScene(GameController::SceneOfLevel(gc->currentLevel), error);
+    if (!solution || solution->steps.empty()) return false;
+    clipPath = solution->steps.front().clip;
+    bucklePath = solution->steps.front().buckle;
+    engine::GameObject* found = ScreenLocator::Find(clipPath);
+    if (!found) return false;
+    clip = engine::Ref<engine::GameObject>(found);
+    overTheLoad = ScreenLocator::OverTheLoad(clipPath, bucklePath);
+    return true;
+}
+
+void TutorialHand::Rest() {
+    if (!showing) return;
+    showing = false;
+    if (auto* rect = GetComponent<engine::RectTransform>()) {
+        rect->anchorMin = rest.anchorMin;
+        rect->anchorMax = rest.anchorMax;
+        rect->pivot = rest.pivot;
+        rect->anchoredPosition = rest.anchoredPosition;
+    }
+    transform().SetLocalScale(rest.scale);
+}
+
+// Puts the fingertip on a screen point; `press` (0..1) squeezes the hand a little as it presses.
+void TutorialHand::PointAt(glm::vec2 screen, float press) {
+    fingertip = screen;
+    auto* rect = GetComponent<engine::RectTransform>();
+    engine::Transform* parent = transform().parent();
+    engine::RectTransform::Frame frame;
+    if (!rect || !parent || !engine::RectTransform::Resolve(parent->gameObject(), frame)) return;
+    rect->anchorMin = rect->anchorMax = glm::vec2(0);
+    rect->pivot = FINGERTIP;
+    rect->anchoredPosition = (screen - frame.rect.min) / frame.unit;
+    const float squeeze = 1 - 0.12f * press;
+    transform().SetLocalScale(glm::vec3(rest.scale.x * squeeze, rest.scale.y * squeeze, rest.scale.z));
+}
+
+glm::vec2 TutorialHand::Along(const std::vector<glm::vec2>& points, float fraction) {
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += glm::distance(points[i - 1], points[i]);
+    float left = fraction * total;
+    for (size_t i = 1; i < points.size(); ++i) {
+        float leg = glm::distance(points[i - 1], points[i]);
+        if (left <= leg && leg > 0) return glm::mix(points[i - 1], points[i], left / leg);
+        left -= leg;
+    }
+    return points.back();
+}

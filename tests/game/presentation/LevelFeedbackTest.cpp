@@ -1,0 +1,305 @@
+// The player's feedback on the real levels, played in this process: the countdown never covers
+// the load, the level-1 hand shows the first move until the first grab, and a loss lets the player
+// see the fallen item (the camera holds it; neither the countdown nor the fail card hides it) while
+// the loss itself comes when it always did.
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Application.h"
+#include "engine/app/Screen.h"
+#include "engine/app/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/HeadlessSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneQueries.h"
+#include "engine/scene/Transform.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/autoplay/BotPlayer.h"
+#include "game/autoplay/ScreenLocator.h"
+#include "game/core/GameController.h"
+#include "game/core/GameOptions.h"
+#include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/GroundBehavior.h"
+#include "game/presentation/TutorialHand.h"
+#include "game/presentation/UIController.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+// Phone-sized portrait windows: the desktop window, a common 9:19.5 phone, a tall 9:21 one and a
+// short 2:3 one.
+const glm::ivec2 SCREENS[] = {{540, 960}, {540, 1170}, {480, 1120}, {600, 900}};
+
+// Levels 1..N, one for each distinct level file (the build list lists every level file once, in
+// order, before the scenes that replay them).
+int LevelCount() {
+    std::ifstream in(std::string(HAUL_SOURCE_DIR) + "/assets/scenes/build.json");
+    nlohmann::json build = nlohmann::json::parse(in, nullptr, false);
+    if (!build.is_object() || !build.contains("scenes")) return 1;
+    std::set<std::string> files;
+    int count = 0;
+    for (size_t scene = 1; scene < build["scenes"].size(); ++scene) {
+        const std::string file = build["scenes"][scene].get<std::string>();
+        if (file.rfind("level", 0) != 0 || !files.insert(file).second) break;
+        ++count;
+    }
+    return std::max(count, 1);
+}
+
+bool Overlap(const engine::UIRect& a, const engine::UIRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The screen rectangle of everything drawn on an object (nothing when it is behind the camera).
+std::optional<engine::UIRect> Projected(const engine::GameObject& object) {
+    engine::Camera* camera = engine::Camera::main();
+    std::optional<engine::UIRect> out;
+    for (engine::MeshRenderer* r : object.GetComponentsInChildren<engine::MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        glm::vec3 lo, hi;
+        r->WorldBounds(lo, hi);
+        for (int corner = 0; corner < 8; ++corner) {
+            glm::vec3 w(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+            glm::vec3 s = camera->WorldToScreenPoint(w);
+            if (s.z <= 0) return std::nullopt;
+            if (!out) out = engine::UIRect{{s.x, s.y}, {s.x, s.y}};
+            out->min = glm::min(out->min, glm::vec2(s));
+            out->max = glm::max(out->max, glm::vec2(s));
+        }
+    }
+    return out;
+}
+
+// Runs `check` once for every phone screen, as if the window had that size at this moment.
+template <class F>
+void OnEveryScreen(F check) {
+    const int w = engine::Screen::width, h = engine::Screen::height;
+    for (glm::ivec2 s : SCREENS) {
+        engine::Screen::width = s.x;
+        engine::Screen::height = s.y;
+        check(s);
+    }
+    engine::Screen::width = w;
+    engine::Screen::height = h;
+}
+
+std::string Name(glm::ivec2 s) { return std::to_string(s.x) + "x" + std::to_string(s.y); }
+
+class LevelFeedbackTest : public EngineTest {
+protected:
+    void Start(int level, std::optional<BotPlayer::Mode> mode) {
+        UseRealAssets();
+        engine::Application::SetPersistentDataPath(tempDir.string());
+        engine::PreferenceStore::Get().Open(tempDir.string());
+        headless = std::make_unique<engine::HeadlessSystem>();
+        engine::Engine::Get().AddSystem(headless.get());
+        GameOptions::levelOverride = level;
+        if (mode) bot = std::make_unique<BotPlayer>(*mode);
+        ASSERT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
+    }
+    void TearDown() override {
+        bot.reset();
+        EngineTest::TearDown();
+        if (headless) engine::Engine::Get().RemoveSystem(headless.get());
+        headless.reset();
+        GameOptions::Reset();
+    }
+    GameController* Controller() { return engine::FindObjectOfType<GameController>(); }
+    UIController* UI() { return engine::FindObjectOfType<UIController>(); }
+    bool RunUntil(LevelState state, double seconds) {
+        for (int i = 0; i < seconds * 60; ++i) {
+            if (auto* gc = Controller(); gc && gc->State() == state) return true;
+            Frames(1);
+        }
+        return false;
+    }
+    engine::UIRect RectOf(const std::string& path) {
+        engine::GameObject* object = ScreenLocator::Find(path);
+        EXPECT_NE(object, nullptr) << path;
+        auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+        return rect ? rect->ScreenRect() : engine::UIRect{};
+    }
+
+    std::unique_ptr<engine::HeadlessSystem> headless;
+    std::unique_ptr<BotPlayer> bot;
+};
+
+// Every level strapped and driven in one run (the bot continues after each win): all through
+// the countdown, on every phone screen, its label's rectangle stays clear of every cargo item.
+TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheLoad) {
+    const int levels = LevelCount();
+    Start(1, BotPlayer::Mode::STRAP);
+    for (int level = 1; level <= levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_TRUE(RunUntil(LevelState::Driving, 40));
+        ASSERT_EQ(Controller()->currentLevel, level);
+        engine::Text* label = UI()->countDownText.Get();
+        ASSERT_NE(label, nullptr);
+        int checked = 0;
+        while (Controller()->State() == LevelState::Driving) {
+            if (label->enabled())
+                OnEveryScreen([&](glm::ivec2 screen) {
+                    engine::UIRect count = label->GetComponent<engine::RectTransform>()->ScreenRect();
+                    ASSERT_GT(count.size().x, 0);
+                    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
+                        auto drawn = Projected(*item);
+                        ASSERT_TRUE(drawn) << item->name;
+                        ASSERT_FALSE(Overlap(count, *drawn))
+                            << item->name << " on a " << Name(screen) << " screen at t " << engine::Time::time;
+                    }
+                    ++checked;
+                });
+            Frames(5);
+        }
+        EXPECT_GT(checked, 40) << "the countdown was seen through the drive";
+        ASSERT_EQ(Controller()->State(), LevelState::Won);
+    }
+}
+
+// Level 1 before the first grab: the hand presses the first clip, carries it to its buckle and
+// does it again; the first grab hides it for good. Other levels leave the guide's hand at rest.
+TEST_F(LevelFeedbackTest, TheLevelOneHandShowsTheFirstMoveUntilTheFirstGrab) {
+    Start(1, std::nullopt);
+    ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
+    auto* hand = engine::FindObjectOfType<TutorialHand>(true);
+    ASSERT_NE(hand, nullptr);
+    engine::GameObject* clip = ScreenLocator::Find("Strap1/Clip");
+    ASSERT_NE(clip, nullptr);
+    const glm::vec2 clipAt = *ScreenLocator::ScreenPoint(*clip);
+    const glm::vec2 buckleAt = *ScreenLocator::DropScreenPoint("Buckle1");
+    auto* rect = hand->GetComponent<engine::RectTransform>();
+
+    int onClip = 0, onBuckle = 0;
+    bool wasOnClip = false;
+    float farthestFromBoth = 0;
+    for (int frame = 0; frame < int(2.5f * TutorialHand::CYCLE * 60); ++frame) {
+        Frames(1);
+        ASSERT_TRUE(hand->gameObject().activeInHierarchy());
+        ASSERT_TRUE(hand->Showing());
+        // The fingertip of the drawn picture, where the hand points.
+        engine::UIRect r = rect->ScreenRect();
+        glm::vec2 tip = r.min + TutorialHand::FINGERTIP * r.size();
+        bool nowOnClip = glm::distance(tip, clipAt) < 3;
+        if (nowOnClip && !wasOnClip) ++onClip;
+        wasOnClip = nowOnClip;
+        if (glm::distance(tip, buckleAt) < 3) ++onBuckle;
+        farthestFromBoth = std::max(farthestFromBoth, std::min(glm::distance(tip, clipAt), glm::distance(tip, buckleAt)));
+    }
+    EXPECT_GE(onClip, 2) << "the move is shown again and again";
+    EXPECT_GT(onBuckle, 0) << "it ends on the buckle";
+    EXPECT_GT(farthestFromBoth, 30) << "the hand travels between them";
+
+    // The first grab.
+    engine::Input::InjectPointer(engine::PointerAction::DOWN, clipAt.x, clipAt.y);
+    Frames(1);
+    EXPECT_EQ(Controller()->State(), LevelState::Armed);
+    for (int frame = 0; frame < 60; ++frame) {
+        Frames(1);
+        ASSERT_FALSE(hand->gameObject().activeInHierarchy()) << "the hand is gone after the first grab";
+    }
+    engine::Input::InjectPointer(engine::PointerAction::UP, clipAt.x, clipAt.y);
+    Frames(1);
+    EXPECT_FALSE(hand->gameObject().activeInHierarchy());
+}
+
+TEST_F(LevelFeedbackTest, OnOtherLevelsTheGuideHandStaysAtRest) {
+    Start(2, std::nullopt);
+    ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
+    auto* hand = engine::FindObjectOfType<TutorialHand>(true);
+    ASSERT_NE(hand, nullptr);
+    ASSERT_TRUE(hand->gameObject().activeInHierarchy()) << "the guide is up";
+    auto* rect = hand->GetComponent<engine::RectTransform>();
+    const engine::UIRect first = rect->ScreenRect();
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames(1);
+        EXPECT_FALSE(hand->Showing());
+        EXPECT_EQ(rect->ScreenRect().min, first.min);
+    }
+}
+
+class LossViewTest : public LevelFeedbackTest, public ::testing::WithParamInterface<int> {};
+
+// Nothing strapped: the first item to touch the road is held in view by the camera until the fail
+// card shows, and then it is on screen clear of the card, its badge and the banner; the countdown
+// does not cover it while it falls. The loss comes LOSS_DELAY after that touch, as always.
+TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
+    Start(GetParam(), BotPlayer::Mode::IDLE);
+    ASSERT_TRUE(RunUntil(LevelState::Driving, 20));
+    auto* camera = engine::FindObjectOfType<CameraFollow>();
+    auto* ground = engine::FindObjectOfType<GroundBehavior>();
+    ASSERT_TRUE(camera && ground);
+    // Frames of one physics step from here, so the touch and the loss fall on exact steps.
+    const float step = 0.02f;
+    int steps = 0;
+    while (ground->checking && steps < 400) {
+        Frames(1, step);
+        ++steps;
+    }
+    ASSERT_FALSE(ground->checking) << "an item touched the road";
+    engine::Transform* fallen = camera->Held();
+    ASSERT_NE(fallen, nullptr) << "the camera turns to the item that touched the road";
+    EXPECT_TRUE(fallen->gameObject().CompareTag("Stuff"));
+    const int touched = steps;
+
+    engine::Text* label = UI()->countDownText.Get();
+    while (Controller()->State() == LevelState::Driving && steps < touched + 200) {
+        Frames(1, step);
+        ++steps;
+        if (label->enabled() && steps > touched + 15)  // once the camera has swung over to it
+            OnEveryScreen([&](glm::ivec2 screen) {
+                auto drawn = Projected(fallen->gameObject());
+                ASSERT_TRUE(drawn) << Name(screen);
+                EXPECT_FALSE(Overlap(label->GetComponent<engine::RectTransform>()->ScreenRect(), *drawn))
+                    << "the countdown covers the fallen item on a " << Name(screen) << " screen";
+            });
+    }
+    ASSERT_EQ(Controller()->State(), LevelState::Lost);
+    EXPECT_EQ(steps - touched, int(GroundBehavior::LOSS_DELAY / step + 0.5f)) << "the loss comes 1.5 s after the touch";
+
+    // The road's collider is off now; what lay on it is left in sight where it lay, drawn once.
+    engine::GameObject* still = engine::GameObject::Find(fallen->gameObject().name + " (still)");
+    ASSERT_NE(still, nullptr) << "the fallen item stays in sight";
+    EXPECT_FALSE(Projected(fallen->gameObject())) << "the item itself is no longer drawn";
+    // As long as the card is up (the built-in player retries after a while).
+    int seen = 0;
+    for (Frames(10, step); Controller()->State() == LevelState::Lost; Frames(10, step)) {
+        ++seen;
+        glm::vec3 lowest(1e9f);
+        for (auto* r : still->GetComponentsInChildren<engine::MeshRenderer>()) {
+            glm::vec3 lo, hi;
+            r->WorldBounds(lo, hi);
+            lowest = glm::min(lowest, lo);
+        }
+        EXPECT_GT(lowest.y, -0.05f) << "it lies on the road, not under it";
+        OnEveryScreen([&](glm::ivec2 screen) {
+            auto drawn = Projected(*still);
+            ASSERT_TRUE(drawn) << Name(screen);
+            EXPECT_TRUE(drawn->min.x >= 0 && drawn->min.y >= 0 && drawn->max.x <= screen.x && drawn->max.y <= screen.y)
+                << "the fallen item is in the picture on a " << Name(screen) << " screen";
+            for (const char* part : {"FailCard", "FailBadge", "FailBanner"}) {
+                engine::UIRect r = RectOf(part);
+                EXPECT_FALSE(Overlap(r, *drawn)) << part << " hides the fallen item on a " << Name(screen) << " screen: item y "
+                                                 << drawn->min.y << ".." << drawn->max.y << ", " << part << " y " << r.min.y << ".."
+                                                 << r.max.y;
+            }
+        });
+    }
+    EXPECT_GT(seen, 5) << "the fail card was up for a while";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LossViewTest, ::testing::Range(1, LevelCount() + 1));
+
+}  // namespace
