@@ -59,7 +59,7 @@ void BotPlayer::PlanStrapping(int level) {
         if (solution)
             for (auto& step : solution->steps) {
                 std::string buckle = step.buckle;
-                gestures.Drag(Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, 0.9f,
+                gestures.Drag(Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, dragSeconds,
                               step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
                 gestures.Pause(0.3f);
                 strapped = true;

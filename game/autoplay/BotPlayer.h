@@ -24,6 +24,9 @@ public:
     static constexpr const char* START_BUTTON = "startButton";
     static constexpr const char* CONTINUE_BUTTON = "continueButton";
     static constexpr const char* RETRY_BUTTON = "retryButton";
+    // How long each drag from a clip to its buckle takes (a player in a hurry is faster).
+    static constexpr float DRAG_SECONDS = 0.9f;
+    float dragSeconds = DRAG_SECONDS;
 
 private:
     void PlanStrapping(int level);

@@ -177,6 +177,7 @@ void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     currentClip->clip->transform().SetPosition(p);
     currentClip->anchor->transform().SetEulerAngles({0, 0, theta - 180});
     currentClip->clip->transform().SetEulerAngles({0, 0, theta + 90});
+    if (rope) rope->Carry();  // its rope is laid to the clip at the end of the frame
 }
 
 BuckleBehavior* DraggingSystem::CatchingBuckle(const engine::Ray& ray) {

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/Log.h"
+#include "engine/app/Time.h"
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
@@ -17,6 +18,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
+#include "game/gameplay/ClipProperties.h"
 
 HAUL_COMPONENT(SpringBoneSpawner) {
     t.Field("ropeOffset", &SpringBoneSpawner::ropeOffset);
@@ -140,6 +142,7 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnPoints() const {
 }
 
 void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
+    laid = Laid::NONE;
     if (parent) {
         TraceShape();
         for (auto& bone : bones) {
@@ -207,12 +210,9 @@ float SpringBoneSpawner::ChainLength() const {
            (last ? glm::length(glm::vec2(last->anchor())) : 0.0f);
 }
 
-std::vector<glm::vec3> SpringBoneSpawner::TautPathBetween(const glm::vec3& from, const glm::vec3& to) const {
-    const float z = from.z;
-    const float r = BoneRadius(bones[1]);
-    const float lo = std::min(from.x, to.x), hi = std::max(from.x, to.x);
-
-    std::vector<glm::vec2> pts{glm::vec2(from), glm::vec2(to)};
+std::vector<SpringBoneSpawner::GuideTop> SpringBoneSpawner::GuidesInPlane(float z) const {
+    const float r = bones.size() > 1 ? BoneRadius(bones[1]) : 0.0f;
+    std::vector<GuideTop> out;
     const int guideLayer = engine::LayerMask::NameToLayer("StrapGuide");
     const engine::Transform* vehicle = RootOf(&transform());
     for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
@@ -221,9 +221,19 @@ std::vector<glm::vec3> SpringBoneSpawner::TautPathBetween(const glm::vec3& from,
         glm::vec3 gLo, gHi;
         c->GetBounds(gLo, gHi);
         if (z < gLo.z || z > gHi.z) continue;  // not in this strap's plane
-        for (float x : {gLo.x - r, gHi.x + r})
-            if (lo < x && x < hi) pts.emplace_back(x, gHi.y + r);
+        out.push_back({gLo.x - r, gHi.x + r, gHi.y + r});
     }
+    return out;
+}
+
+std::vector<glm::vec3> SpringBoneSpawner::TautPathBetween(const glm::vec3& from, const glm::vec3& to) const {
+    const float z = from.z;
+    const float lo = std::min(from.x, to.x), hi = std::max(from.x, to.x);
+
+    std::vector<glm::vec2> pts{glm::vec2(from), glm::vec2(to)};
+    for (const GuideTop& g : GuidesInPlane(z))
+        for (float x : {g.left, g.right})
+            if (lo < x && x < hi) pts.emplace_back(x, g.top);
     std::vector<glm::vec2> hull = UpperHull(std::move(pts));
     if (glm::distance(hull.front(), glm::vec2(from)) > glm::distance(hull.back(), glm::vec2(from)))
         std::reverse(hull.begin(), hull.end());
@@ -254,6 +264,15 @@ void SpringBoneSpawner::LayBones(const std::function<glm::vec3(float)>& at, floa
 }
 
 void SpringBoneSpawner::PullTight() {
+    carried = false;
+    LayTaut();
+    // Held there while the clip stays in its buckle: the chain, laid a little longer than it is,
+    // would otherwise tug at its joints until the ropes turn rigid.
+    laid = Laid::TAUT;
+    if (pivot) tautClip = pivot->transform().position();
+}
+
+void SpringBoneSpawner::LayTaut() {
     const std::vector<glm::vec3> path = TautPath();
     if (path.size() < 2) return;
     std::vector<float> at{0};  // arc length at each corner of the path
@@ -270,13 +289,19 @@ void SpringBoneSpawner::PullTight() {
 }
 
 void SpringBoneSpawner::Hang() {
+    std::function<glm::vec3(float)> at;
+    float length = 0;
+    if (HangingCurve(at, length)) LayBones(at, length);
+}
+
+bool SpringBoneSpawner::HangingCurve(std::function<glm::vec3(float)>& at, float& length) const {
     glm::vec3 from, to;
-    if (!Ends(from, to)) return;
+    if (!Ends(from, to)) return false;
     // The curve is worked out from its left end; the bones are laid from the anchor's end.
     const bool flip = from.x > to.x;
     if (flip) std::swap(from, to);
-    const float length = ChainLength();
-    if (length <= 0) return;
+    length = ChainLength();
+    if (length <= 0) return false;
     const float h = to.x - from.x, v = to.y - from.y;
     const float chord = std::hypot(h, v);
     if (h < 0.01f || length <= chord * 1.001f) {
@@ -284,14 +309,12 @@ void SpringBoneSpawner::Hang() {
         const float drop = std::max(0.0f, (length - std::fabs(v)) * 0.5f);
         const glm::vec3 low(from.x + h * 0.5f, std::min(from.y, to.y) - drop, from.z);
         const float first = glm::distance(from, low);
-        LayBones(
-            [&](float s) {
-                s = flip ? length - s : s;
-                return s < first ? glm::mix(from, low, s / first)
-                                 : glm::mix(low, to, std::min(1.0f, (s - first) / std::max(1e-6f, length - first)));
-            },
-            length);
-        return;
+        at = [=](float s) {
+            s = flip ? length - s : s;
+            return s < first ? glm::mix(from, low, s / first)
+                             : glm::mix(low, to, std::min(1.0f, (s - first) / std::max(1e-6f, length - first)));
+        };
+        return true;
     }
     // The catenary y = a cosh((x - x0) / a) + c through both ends with the rope's length: a from
     // sqrt(L^2 - v^2) = 2 a sinh(h / 2a), by bisection (the right side falls as a grows).
@@ -306,13 +329,197 @@ void SpringBoneSpawner::Hang() {
     const float x0 = (from.x + to.x) * 0.5f - a * std::atanh(std::clamp(v / length, -0.999999f, 0.999999f));
     const float c = from.y - a * std::cosh((from.x - x0) / a);
     const float s0 = a * std::sinh((from.x - x0) / a);
-    LayBones(
+    const float z = from.z, total = length;
+    at = [=](float s) {
+        s = std::clamp(flip ? total - s : s, 0.0f, total);
+        const float x = x0 + a * std::asinh((s + s0) / a);
+        return glm::vec3(x, a * std::cosh((x - x0) / a) + c, z);
+    };
+    return true;
+}
+
+bool SpringBoneSpawner::ClipReturning() const {
+    const auto* clip = pivot ? pivot->GetComponent<ClipProperties>() : nullptr;
+    return clip && clip->Returning();
+}
+
+std::vector<glm::vec3> SpringBoneSpawner::JointsNow() const {
+    glm::vec3 from, to;
+    if (!Ends(from, to)) return {};
+    const size_t n = bones.size() - 1;
+    std::vector<glm::vec3> joints(n + 1, from);
+    joints[n] = to;
+    for (size_t j = 1; j < n; ++j) {
+        if (!bones[j] || !bones[j + 1]) return {};
+        const auto* joint = bones[j + 1]->GetComponent<engine::CharacterJoint>();
+        const glm::vec3 end = bones[j]->transform().TransformPoint(joint ? joint->connectedAnchor() : glm::vec3(0));
+        const glm::vec3 start = bones[j + 1]->transform().TransformPoint(joint ? joint->anchor() : glm::vec3(0));
+        joints[j] = (end + start) * 0.5f;
+    }
+    return joints;
+}
+
+std::vector<glm::vec3> SpringBoneSpawner::JointsAlong(const std::function<glm::vec3(float)>& at, float length) const {
+    const size_t n = bones.size() - 1;
+    std::vector<glm::vec3> joints;
+    for (size_t j = 0; j <= n; ++j) joints.push_back(at(length * static_cast<float>(j) / static_cast<float>(n)));
+    return joints;
+}
+
+void SpringBoneSpawner::LayJoints(const std::vector<glm::vec3>& joints) {
+    for (size_t k = 1; k < bones.size() && k < joints.size(); ++k) {
+        if (!bones[k]) continue;
+        const glm::vec3 chord = joints[k] - joints[k - 1];
+        const glm::quat along = glm::angleAxis(std::atan2(chord.y, chord.x), glm::vec3(0, 0, 1));
+        bones[k]->transform().SetPositionAndRotation((joints[k - 1] + joints[k]) * 0.5f, along);
+        if (auto* body = BodyOf(bones[k])) {
+            body->SetVelocity(glm::vec3(0));
+            body->SetAngularVelocity(glm::vec3(0));
+        }
+    }
+    RefreshPoints();
+}
+
+void SpringBoneSpawner::KeepLinks(std::vector<glm::vec3>& joints) const {
+    // A blend of two shapes is a little longer or shorter between some joints than the rope is:
+    // each joint is put back one link from its neighbour, from either end in turn (ends fixed).
+    const size_t n = joints.size() - 1;
+    if (n < 2) return;
+    const float link = ChainLength() / static_cast<float>(n);
+    if (glm::distance(joints.front(), joints.back()) > link * static_cast<float>(n) * 0.98f) return;  // taut: nothing to give
+    auto toward = [link](const glm::vec3& from, const glm::vec3& p) {
+        const glm::vec3 d = p - from;
+        const float l = glm::length(d);
+        return l > 1e-6f ? from + d * (link / l) : p;
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        for (size_t k = 1; k < n; ++k) joints[k] = toward(joints[k - 1], joints[k]);
+        for (size_t k = n - 1; k >= 1; --k) joints[k] = toward(joints[k + 1], joints[k]);
+    }
+}
+
+std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
+    glm::vec3 from, to;
+    if (!Ends(from, to)) return {};
+    const std::vector<glm::vec3> path = TautPathBetween(from, to);
+    // The taut path sampled evenly along its length, and under each sample the top of the guide
+    // it lies over (the rope rests there instead of sinking into the load or the deck).
+    constexpr int SAMPLES = 96, SMOOTHING_PASSES = 12;
+    constexpr float ROUNDING = 0.08f;
+    std::vector<float> at{0};
+    for (size_t i = 1; i < path.size(); ++i) at.push_back(at.back() + glm::distance(path[i - 1], path[i]));
+    const std::vector<GuideTop> guides = GuidesInPlane(from.z);
+    std::vector<glm::vec3> base(SAMPLES + 1);
+    std::vector<float> floor(SAMPLES + 1, -1e9f), sag(SAMPLES + 1);
+    for (int i = 0; i <= SAMPLES; ++i) {
+        const float u = static_cast<float>(i) / SAMPLES, s = at.back() * u;
+        size_t k = 1;
+        while (k + 1 < path.size() && at[k] < s) ++k;
+        const float span = at[k] - at[k - 1];
+        base[i] = span > 1e-6f ? glm::mix(path[k - 1], path[k], (s - at[k - 1]) / span) : path[k];
+        sag[i] = std::sin(3.14159265f * u);
+        if (i == 0 || i == SAMPLES) continue;  // the ends stay on the anchor and the clip
+        for (const GuideTop& g : guides)
+            if (g.left < base[i].x && base[i].x < g.right) floor[i] = std::max(floor[i], g.top);
+    }
+    // The slack sags the path down (by `d` at its middle) until it is as long as the rope; where
+    // it comes to rest on a guide or bends round a corner it is rounded off, as a strap would be.
+    std::vector<glm::vec3> curve(base);
+    std::vector<float> y(SAMPLES + 1);
+    // Rounded over about ROUNDING either side, whatever the length of the path.
+    const int reach = std::clamp(static_cast<int>(std::lround(ROUNDING * SAMPLES / std::max(at.back(), 1e-3f))), 1, SAMPLES / 8);
+    auto sagBy = [&](float d) {
+        for (int i = 0; i <= SAMPLES; ++i) curve[i].y = std::max(base[i].y - d * sag[i], std::min(base[i].y, floor[i]));
+        for (int pass = 0; pass < SMOOTHING_PASSES; ++pass) {
+            for (int i = 1; i < SAMPLES; ++i)
+                y[i] = (curve[std::max(0, i - reach)].y + 2 * curve[i].y + curve[std::min(SAMPLES, i + reach)].y) * 0.25f;
+            for (int i = 1; i < SAMPLES; ++i) curve[i].y = std::max(y[i], std::min(base[i].y, floor[i]));
+        }
+        float length = 0;
+        for (int i = 1; i <= SAMPLES; ++i) length += glm::distance(curve[i - 1], curve[i]);
+        return length;
+    };
+    const float rope = ChainLength();
+    slack = sagBy(0) < rope;
+    if (slack) {
+        float lo = 0, hi = rope;
+        for (int i = 0; i < 30; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            (sagBy(mid) < rope ? lo : hi) = mid;
+        }
+        sagBy((lo + hi) * 0.5f);
+    }
+    std::vector<float> along{0};
+    for (int i = 1; i <= SAMPLES; ++i) along.push_back(along.back() + glm::distance(curve[i - 1], curve[i]));
+    return JointsAlong(
         [&](float s) {
-            s = std::clamp(flip ? length - s : s, 0.0f, length);
-            const float x = x0 + a * std::asinh((s + s0) / a);
-            return glm::vec3(x, a * std::cosh((x - x0) / a) + c, from.z);
+            size_t i = 1;
+            while (i < along.size() - 1 && along[i] < s) ++i;
+            const float span = along[i] - along[i - 1];
+            return span > 1e-6f ? glm::mix(curve[i - 1], curve[i], std::clamp((s - along[i - 1]) / span, 0.0f, 1.0f)) : curve[i];
         },
-        length);
+        along.back());
+}
+
+void SpringBoneSpawner::LateUpdate() {
+    const bool moving = carried || ClipReturning();
+    carried = false;
+    const auto* first = bones.size() > 1 ? BodyOf(bones[1]) : nullptr;
+    if (!first || first->isKinematic()) {
+        laid = Laid::NONE;
+        return;
+    }
+    if (laid == Laid::TAUT && !moving) {
+        if (pivot && glm::distance(pivot->transform().position(), tautClip) < 1e-4f) {
+            LayTaut();
+            return;
+        }
+        laid = Laid::SETTLING;  // the clip was put back without a drag (a reset): the rope hangs again
+    }
+    const Laid next = moving ? Laid::CARRIED : laid == Laid::NONE ? Laid::NONE : Laid::SETTLING;
+    if (next == Laid::NONE) {
+        laid = Laid::NONE;
+        return;
+    }
+    std::vector<glm::vec3> target;
+    bool slack = true;
+    if (next == Laid::CARRIED) {
+        target = CarriedJoints(slack);
+    } else {
+        std::function<glm::vec3(float)> at;
+        float length = 0;
+        if (HangingCurve(at, length)) target = JointsAlong(at, length);
+    }
+    if (target.size() != bones.size()) {
+        laid = Laid::NONE;
+        return;
+    }
+    // Offsets from the straight line between the ends: eased from the old shape to the new one
+    // while the ends stay where they are now (on the anchor and on the moving clip).
+    const size_t n = target.size() - 1;
+    auto offsets = [n](const std::vector<glm::vec3>& joints) {
+        std::vector<glm::vec3> out(joints.size());
+        for (size_t j = 0; j <= n; ++j)
+            out[j] = joints[j] - glm::mix(joints.front(), joints.back(), static_cast<float>(j) / static_cast<float>(n));
+        return out;
+    };
+    if (next != laid) {
+        std::vector<glm::vec3> now = JointsNow();
+        easeFrom = now.size() == target.size() ? offsets(now) : offsets(target);
+        eased = 0;
+        laid = next;
+    }
+    eased = std::min(1.0f, eased + engine::Time::deltaTime / EASE_SECONDS);
+    const float w = eased * eased * (3 - 2 * eased);
+    const std::vector<glm::vec3> to = offsets(target);
+    for (size_t j = 1; j < n; ++j)
+        target[j] = glm::mix(target.front(), target.back(), static_cast<float>(j) / static_cast<float>(n)) +
+                    glm::mix(easeFrom[j], to[j], w);
+    // Where the curve bends sharply (over a corner, at the bottom of a hanging loop) and while two
+    // shapes are blended, the joints are put back a link apart. A taut rope is left on its path.
+    if (slack) KeepLinks(target);
+    LayJoints(target);
+    if (laid == Laid::SETTLING && eased >= 1) laid = Laid::NONE;  // at rest: Bullet has it from here
 }
 
 void SpringBoneSpawner::TraceShape() const {

@@ -41,7 +41,8 @@ public:
     // along the shortest path from the anchor to the clip that passes over every strap guide of the
     // vehicle (the upper hull of the guides' top corners in the strap's plane, kept one bone radius
     // clear), evenly spaced and at rest. Where the rope lies then depends only on the anchor, the
-    // clip and the load, never on how the clip was dragged there or on the frame rate.
+    // clip and the load, never on how the clip was dragged there or on the frame rate. They are
+    // kept there (each frame) while the clip stays in its buckle.
     void PullTight();
     // The path PullTight lays the bones' centres on, from the anchor's joint to the clip's.
     std::vector<glm::vec3> TautPath() const;
@@ -53,6 +54,12 @@ public:
     // rope's length in the strap's plane).
     void Hang();
 
+    // The clip has been moved by hand this frame: at the end of the frame the rope is laid to it
+    // (see LateUpdate). Call each frame the clip is carried.
+    void Carry() { carried = true; }
+    // How long the rope takes to ease from the shape it had into the one it is laid in.
+    static constexpr float EASE_SECONDS = 0.12f;
+
     // `pos` as it would be from where the bones are now, ending at the clip's end of the rope
     // rather than at the last bone: what is drawn each frame, so the strap stays on a clip that
     // has been moved since the last physics step.
@@ -60,9 +67,43 @@ public:
 
     void Awake() override;
     void FixedUpdate() override;
+    // While its clip is carried or travelling back, the light chain cannot keep up with it (its
+    // joints open up and it kinks next to the clip), so the rope is laid where it would lie: hanging
+    // from the anchor with its slack, or taut over the load, eased in from the shape it had. Once
+    // the clip rests again the rope eases into the hanging rope at rest and the bones are left to
+    // Bullet; a snap pulls it tight (PullTight) and it stays on the taut path until it turns rigid.
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    enum class Laid { NONE, CARRIED, SETTLING, TAUT };
+    void LayTaut();  // the bones along TautPath, at rest
+    // A guide's outline in the strap plane, widened by a bone's radius: what the rope lies on.
+    struct GuideTop {
+        float left, right, top;
+    };
+    std::vector<GuideTop> GuidesInPlane(float z) const;
+    // The rope's n + 1 joints (anchor's end first, clip's end last) as they are now; laid on the
+    // curve `at` (arc length -> point) of the given length; and the bones laid between joints.
+    std::vector<glm::vec3> JointsNow() const;
+    std::vector<glm::vec3> JointsAlong(const std::function<glm::vec3(float)>& at, float length) const;
+    void LayJoints(const std::vector<glm::vec3>& joints);
+    // Where the joints lie with the clip held where it is: the taut path over the guides sagging
+    // by just the rope's slack, resting on the guides wherever it would sink into one. `slack`
+    // says whether the rope is longer than that taut path.
+    std::vector<glm::vec3> CarriedJoints(bool& slack) const;
+    // The joints moved (ends kept) until neighbours are a link apart again.
+    void KeepLinks(std::vector<glm::vec3>& joints) const;
+    // The hanging rope at rest (Hang's curve); false without ends or length.
+    bool HangingCurve(std::function<glm::vec3(float)>& at, float& length) const;
+    bool ClipReturning() const;
+
+    bool carried = false;
+    Laid laid = Laid::NONE;
+    float eased = 1;
+    glm::vec3 tautClip{0};            // where the clip was when the rope was pulled tight
+    std::vector<glm::vec3> easeFrom;  // joints' offsets from the line between the ends, when the ease began
+
     // Where the chain is jointed to the anchor and to the clip (both in the strap's plane).
     bool Ends(glm::vec3& from, glm::vec3& to) const;
     std::vector<glm::vec3> TautPathBetween(const glm::vec3& from, const glm::vec3& to) const;

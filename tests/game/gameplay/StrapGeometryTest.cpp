@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
 #include "game/gameplay/BuckleBehavior.h"
+#include "game/gameplay/ClipProperties.h"
+#include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/StuffBehavior.h"
 #include "support/EngineTest.h"
@@ -74,8 +77,13 @@ float WidestJoint(const SpringBoneSpawner& strap) {
     return widest;
 }
 
-class StrapGeometryTest : public EngineTest, public ::testing::WithParamInterface<int> {
+// One real level (Level()) played by the built-in player, dragging each clip in DragSeconds().
+template <class Param>
+class PlayedLevel : public EngineTest, public ::testing::WithParamInterface<Param> {
 protected:
+    virtual int Level() const = 0;
+    virtual float DragSeconds() const { return BotPlayer::DRAG_SECONDS; }
+
     void SetUp() override {
         EngineTest::SetUp();
         UseRealAssets();
@@ -83,8 +91,9 @@ protected:
         engine::PreferenceStore::Get().Open(tempDir.string());
         headless = std::make_unique<engine::HeadlessSystem>();
         engine::Engine::Get().AddSystem(headless.get());
-        GameOptions::levelOverride = GetParam();
+        GameOptions::levelOverride = Level();
         bot = std::make_unique<BotPlayer>(BotPlayer::Mode::STRAP);
+        bot->dragSeconds = DragSeconds();
         ASSERT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
     }
     void TearDown() override {
@@ -126,6 +135,18 @@ protected:
     std::unique_ptr<BotPlayer> bot;
 };
 
+class StrapGeometryTest : public PlayedLevel<int> {
+protected:
+    int Level() const override { return GetParam(); }
+};
+
+// The same levels with the clips dragged at the bot's pace and in a hurry.
+class StrapDragTest : public PlayedLevel<std::tuple<int, float>> {
+protected:
+    int Level() const override { return std::get<0>(GetParam()); }
+    float DragSeconds() const override { return std::get<1>(GetParam()); }
+};
+
 TEST_P(StrapGeometryTest, BuckledStrapsRunOverTheLoadFromAnchorToClip) {
     ASSERT_TRUE(RunUntil(LevelState::Driving, 30)) << "the bot straps the level and presses start";
     auto items = Items();
@@ -161,24 +182,33 @@ TEST_P(StrapGeometryTest, BuckledStrapsRunOverTheLoadFromAnchorToClip) {
     EXPECT_GT(buckled, 0);
 }
 
-TEST_P(StrapGeometryTest, RopesKeepTheirLengthThroughTheWholeDrive) {
+TEST_P(StrapDragTest, RopesKeepTheirLengthThroughTheWholeDrive) {
     ASSERT_TRUE(RunUntil(LevelState::Armed, 30));
-    float widestStrapping = 0, widestDriving = 0;
+    float widestCarried = 0, widestStrapping = 0, widestDriving = 0;
     auto* gc = Controller();
+    auto* dragging = engine::FindObjectOfType<DraggingSystem>();
+    ASSERT_NE(dragging, nullptr);
     // Strapping (loose ropes settling, clips dragged and snapped), then the drive to its end.
     for (int frame = 0; frame < 60 * 20 && gc->State() != LevelState::Won && gc->State() != LevelState::Lost; ++frame) {
         Frames(1);
-        float& widest = gc->State() == LevelState::Driving ? widestDriving : widestStrapping;
-        for (SpringBoneSpawner* strap : Straps()) widest = std::max(widest, WidestJoint(*strap));
+        for (SpringBoneSpawner* strap : Straps()) {
+            const bool carried = dragging->draggingClip && dragging->currentClip &&
+                                 dragging->currentClip->transform().parent() == &strap->transform();
+            float& widest = gc->State() == LevelState::Driving ? widestDriving : carried ? widestCarried : widestStrapping;
+            widest = std::max(widest, WidestJoint(*strap));
+        }
     }
     EXPECT_EQ(gc->State(), LevelState::Won);
-    std::printf("level %d: widest joint %.3f while strapping, %.3f while driving\n", GetParam(), widestStrapping, widestDriving);
-    // Measured on levels 1-10: at most 0.064 from the start press to the end (the buckled ropes
-    // are pulled tight and laid at rest before they turn rigid, loose ones ride the truck as they
-    // hang) and 0.87 while a clip is carried fast over the load; a torn or flailing rope opens its
-    // joints by whole units.
+    std::printf("level %d, drags of %.2f s: widest joint %.3f while carried, %.3f otherwise while strapping, %.3f while driving\n",
+                Level(), DragSeconds(), widestCarried, widestStrapping, widestDriving);
+    // Measured on levels 1-10 at both paces: at most 0.03 while the clip is carried (the rope is
+    // laid to it every frame; while the chain chased the clip it was 0.26-0.87 at the bot's pace
+    // and 1.0-1.7 in a hurry), at most 0.064 otherwise, before and through the drive (a buckled rope
+    // lies on its taut path, which is a little longer than the chain; loose ones hang at rest and
+    // ride the truck as they hang). A torn or flailing rope opens its joints by whole units.
+    EXPECT_LT(widestCarried, 0.05f) << "a carried rope keeps its length, however fast the clip goes";
+    EXPECT_LT(widestStrapping, 0.1f) << "a buckled or hanging rope keeps its length";
     EXPECT_LT(widestDriving, 0.1f) << "a rope riding the truck keeps its length";
-    EXPECT_LT(widestStrapping, 1.0f) << "a rope being dragged gives, never tears";
 }
 
 // The fault a slow frame once caused: the held clip jumped and pulled its chain through a guide, so
@@ -242,5 +272,7 @@ TEST_P(StrapGeometryTest, LooseStrapsHangAtRestFromTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StrapGeometryTest, ::testing::Range(1, 11));
+// A drag over the load in a quarter of a second carries the clip at up to about 20 units a second.
+INSTANTIATE_TEST_SUITE_P(Levels, StrapDragTest, ::testing::Combine(::testing::Range(1, 11), ::testing::Values(BotPlayer::DRAG_SECONDS, 0.25f)));
 
 }  // namespace
