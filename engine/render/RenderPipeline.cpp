@@ -183,8 +183,11 @@ constexpr int SHADOW_SEGMENTS = 8;
 
 RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
     MeshKey key{r.mesh, false, r.Params()};
+    int cap = renderQuality.roundedBoxSegments;
+    bool capped = r.mesh == MeshKind::ROUNDED_BOX && cap > 0 && key.params.segments > cap;
+    if (capped) key.params.segments = cap;
     if (auto it = meshes.find(key); it != meshes.end()) return it->second;
-    return Upload(key, r.Geometry());
+    return Upload(key, capped ? BuildMesh(key.kind, key.params) : r.Geometry());
 }
 
 RenderPipeline::GpuMesh& RenderPipeline::ShadowMeshFor(MeshRenderer& r) {
@@ -480,6 +483,7 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
         if (variant & LIT_TEXTURED) glBindTexture(GL_TEXTURE_2D, TextureHandle(*mat->mainTexture));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        frameStats.triangles += m.count / 3;
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);

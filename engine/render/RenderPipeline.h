@@ -53,6 +53,7 @@ public:
     // camera's view (main pass) or outside the shadow map's volume (shadow pass).
     struct FrameStats {
         int meshes = 0, meshesCulled = 0;
+        int triangles = 0;  // of the meshes drawn in the main pass
         int shadowCasters = 0, shadowCastersCulled = 0;
         int shadowTriangles = 0;
         bool shadowMapReused = false;  // nothing that casts moved: last frame's shadow map served

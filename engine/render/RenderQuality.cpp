@@ -14,6 +14,7 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
             q.shadowTaps = 4;
             q.simpleShadowCasters = true;
             q.reuseShadowMap = true;
+            q.roundedBoxSegments = 12;
             break;
         case QualityTier::MEDIUM:
             q.msaaSamples = 4;

@@ -20,6 +20,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
 #include "engine/platform/WindowSystem.h"
@@ -280,6 +282,37 @@ TEST_F(RenderWindowTest, ScreenshotShowsObjectsShadingAndShadow) {
     glm::vec3 edge = shot.At({b.min.x + 40, b.center().y});
     EXPECT_GT(edge.g, edge.r + 40);
     EXPECT_NEAR(b.size().x, 280, 0.5f);  // 560 reference pixels at half scale
+}
+
+// The low tier draws rounded boxes with fewer steps around their edges; nothing else changes, and
+// the picture stays what it was. The other tiers draw them as the scene gives them.
+TEST_F(RenderWindowTest, LowTierRoundedBoxesCostFewerTrianglesAndLookTheSame) {
+    RenderQuality low = RenderQuality::Of(QualityTier::LOW), asAuthored = low;
+    asAuthored.roundedBoxSegments = 0;
+    auto draw = [&](const RenderQuality& q, const char* name) {
+        window.pipeline().SetQuality(q);
+        Frames(2);
+        return std::pair{Capture(name), window.pipeline().stats().triangles};
+    };
+    auto [full, fullTriangles] = draw(asAuthored, "rounded-full");
+    auto [fewer, fewerTriangles] = draw(low, "rounded-low");
+    for (QualityTier tier : {QualityTier::MEDIUM, QualityTier::HIGH})
+        EXPECT_EQ(draw(RenderQuality::Of(tier), "rounded-tier").second, fullTriangles) << RenderQuality::Name(tier);
+    // Three rounded boxes at 972 triangles each become 300 each.
+    EXPECT_LT(fewerTriangles, fullTriangles - 1500) << fewerTriangles << " of " << fullTriangles;
+    ASSERT_TRUE(full.image && fewer.image);
+    // Worst 8x8 block (mean luma) over the whole frame: a missing face or a flipped normal leaves a
+    // block near a hundred levels off (the truck's blue against grass or its own shade); the fewer
+    // steps only move an edge's highlight and outline by a pixel or so (about 15 levels here).
+    float worst = 0;
+    for (int by = 0; by + 8 <= 960; by += 8)
+        for (int bx = 0; bx + 8 <= 540; bx += 8) {
+            float sum = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) sum += full.Luma({x, y}) - fewer.Luma({x, y});
+            worst = std::max(worst, std::abs(sum) / 64);
+        }
+    EXPECT_LT(worst, 40.0f);
 }
 
 TEST_F(RenderWindowTest, ScreenRayThroughObjectHitsIt) {
