@@ -22,6 +22,8 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -214,9 +216,8 @@ void RenderPipeline::Render(int width, int height) {
     glm::mat4 lightViewProj(1);
     bool shadowsOn = false;
     frameStats = {};
-    frameMeshes.clear();
     if (camera) {
-        CollectMeshes();
+        CollectRenderers();
         Light* light = Light::main();
         if (light && light->shadows) {
             DrawShadowMap(*camera, lightViewProj);
@@ -250,14 +251,30 @@ void RenderPipeline::Render(int width, int height) {
     if (target) multisample.Resolve();
 }
 
-void RenderPipeline::CollectMeshes() {
-    std::vector<MeshRenderer*> all = FindObjectsOfType<MeshRenderer>();
-    frameMeshes.reserve(all.size());
-    for (MeshRenderer* r : all) {
-        MeshItem item{r, glm::vec3(0), glm::vec3(0)};
-        r->WorldBounds(item.min, item.max);
-        frameMeshes.push_back(item);
-    }
+void RenderPipeline::CollectRenderers() {
+    frameMeshes.clear();
+    frameLines.clear();
+    frameTrails.clear();
+    frameParticles.clear();
+    // In scene order, as a walk per kind would find them.
+    ForEachObject([this](GameObject& go) {
+        if (go.IsDestroying() || !go.activeInHierarchy()) return;
+        for (const auto& c : go.Components()) {
+            auto* renderer = dynamic_cast<Renderer*>(c.get());
+            if (!renderer || !renderer->IsAlive() || renderer->IsDestroying() || !renderer->enabled()) continue;
+            if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer)) {
+                MeshItem item{mesh, glm::vec3(0), glm::vec3(0)};
+                mesh->WorldBounds(item.min, item.max);
+                frameMeshes.push_back(item);
+            } else if (auto* line = dynamic_cast<LineRenderer*>(renderer)) {
+                frameLines.push_back(line);
+            } else if (auto* trail = dynamic_cast<TrailRenderer*>(renderer)) {
+                frameTrails.push_back(trail);
+            } else if (auto* particles = dynamic_cast<ParticleSystem*>(renderer)) {
+                frameParticles.push_back(particles);
+            }
+        }
+    });
 }
 
 void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
@@ -520,7 +537,7 @@ void RenderPipeline::Ribbon(const std::vector<glm::vec3>& pts, const std::vector
 void RenderPipeline::DrawRibbons(Camera& camera) {
     glm::vec3 eye = camera.transform().position();
     std::vector<FxVertex> verts;
-    for (LineRenderer* l : FindObjectsOfType<LineRenderer>()) {
+    for (LineRenderer* l : frameLines) {
         std::vector<glm::vec3> pts = l->WorldPositions();
         if (pts.size() < 2) continue;
         std::vector<float> widths(pts.size());
@@ -532,7 +549,7 @@ void RenderPipeline::DrawRibbons(Camera& camera) {
         Ribbon(pts, widths, colors, eye, verts);
     }
     std::vector<FxVertex> trailVerts;
-    for (TrailRenderer* tr : FindObjectsOfType<TrailRenderer>()) {
+    for (TrailRenderer* tr : frameTrails) {
         const auto& points = tr->points();
         if (points.empty()) continue;
         std::vector<glm::vec3> pts;
@@ -563,7 +580,7 @@ void RenderPipeline::DrawRibbons(Camera& camera) {
 void RenderPipeline::DrawParticles(Camera& camera) {
     std::vector<FxVertex> glowing, plain;  // added light / ordinary transparency
     glm::vec3 right = camera.transform().right(), up = camera.transform().up();
-    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* ps : frameParticles) {
         std::vector<FxVertex>& verts = ps->additive ? glowing : plain;
         glm::vec4 tint = ps->Color();
         for (const auto& p : ps->particles()) {

@@ -92,7 +92,8 @@ private:
     static constexpr int LIT_TEXTURED = 1, LIT_UNLIT = 2, LIT_VARIANTS = 4;
     bool BuildLit(int variant, std::string& error);
     GlProgram* LitVariant(int variant);
-    void CollectMeshes();
+    // One walk over the scene fills this frame's lists of meshes, lines, trails and particles.
+    void CollectRenderers();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
     void DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent);
@@ -116,6 +117,9 @@ private:
     uint64_t shadowSignature = 0;  // light view and casters the shadow map was drawn for
     bool shadowMapValid = false;
     std::vector<MeshItem> frameMeshes;
+    std::vector<class LineRenderer*> frameLines;
+    std::vector<class TrailRenderer*> frameTrails;
+    std::vector<class ParticleSystem*> frameParticles;
     std::vector<MeshRenderer*> drawList;
     FrameStats frameStats;
     bool ready = false;
