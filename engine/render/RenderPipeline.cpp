@@ -61,6 +61,15 @@ void RenderPipeline::SetQuality(const RenderQuality& q) {
     std::string error;
     for (int v = 0; v < LIT_VARIANTS; ++v)
         if (ready && tapsChanged && litBuilt[v] && !BuildLit(v, error)) Log::Error("Renderer: " + error);
+    if (ready && renderQuality.shadowMapSize != shadowMapSize) AllocateShadowMap();
+}
+
+void RenderPipeline::AllocateShadowMap() {
+    shadowMapSize = std::clamp(renderQuality.shadowMapSize, 256, 4096);
+    shadowMapValid = false;
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
 }
 
 bool RenderPipeline::Init(std::string& error) {
@@ -70,11 +79,8 @@ bool RenderPipeline::Init(std::string& error) {
     if (!sky.Build("sky", shaders::SKY_VS, shaders::SKY_FS, error)) return false;
     if (!fx.Build("fx", shaders::FX_VS, shaders::FX_FS, error)) return false;
 
-    shadowMapValid = false;
     glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    AllocateShadowMap();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -461,7 +467,8 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
         p.Set("uFogColor", env.horizonColor);
         p.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));
         p.Set("uShadowStrength", light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
-        p.Set("uShadowRadius", light ? light->shadowSoftness : 1.0f);
+        // The light's softness counts texels of a 2048 map: the same spread in the world on any size.
+        p.Set("uShadowRadius", (light ? light->shadowSoftness : 1.0f) * float(shadowMapSize) / 2048.0f);
         p.Set("uShadowTexel", glm::vec2(1.0f / float(shadowMapSize)));
         p.Set("uNormalOffset", shadowTexelWorld * 1.5f);
         p.Set("uTex", 0);

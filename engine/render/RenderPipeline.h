@@ -45,8 +45,7 @@ public:
     // The current framebuffer as RGBA rows from the top (alpha forced to opaque).
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
-    int shadowMapSize = 2048;
-    // The graphics quality tier's knobs (multisampling, shadow taps, shadow-caster detail).
+    // The graphics quality tier's knobs (multisampling, shadow taps and map size, mesh detail).
     void SetQuality(const RenderQuality& q);
     const RenderQuality& quality() const { return renderQuality; }
     // What the last frame drew: meshes are skipped when their world bounds lie outside the
@@ -108,7 +107,10 @@ private:
     bool litBuilt[LIT_VARIANTS] = {};
     std::unique_ptr<RenderOverlay> overlay;
     std::map<MeshKey, GpuMesh> meshes;
+    // (Re)allocates the shadow map at the quality's size; its contents are then undefined.
+    void AllocateShadowMap();
     GLuint shadowTex = 0, shadowFbo = 0;
+    int shadowMapSize = 0;  // of the allocated map
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
     RenderQuality renderQuality;

@@ -15,6 +15,7 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
             q.simpleShadowCasters = true;
             q.reuseShadowMap = true;
             q.roundedBoxSegments = 12;
+            q.shadowMapSize = 1024;
             break;
         case QualityTier::MEDIUM:
             q.msaaSamples = 4;

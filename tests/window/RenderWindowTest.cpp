@@ -284,35 +284,51 @@ TEST_F(RenderWindowTest, ScreenshotShowsObjectsShadingAndShadow) {
     EXPECT_NEAR(b.size().x, 280, 0.5f);  // 560 reference pixels at half scale
 }
 
-// The low tier draws rounded boxes with fewer steps around their edges; nothing else changes, and
-// the picture stays what it was. The other tiers draw them as the scene gives them.
-TEST_F(RenderWindowTest, LowTierRoundedBoxesCostFewerTrianglesAndLookTheSame) {
-    RenderQuality low = RenderQuality::Of(QualityTier::LOW), asAuthored = low;
-    asAuthored.roundedBoxSegments = 0;
-    auto draw = [&](const RenderQuality& q, const char* name) {
+// What the low tier saves on (fewer steps around rounded boxes' edges, a smaller shadow map with
+// the filter's spread kept) leaves the picture as it was; the other tiers draw rounded boxes as the
+// scene gives them.
+TEST_F(RenderWindowTest, LowTierSavingsLeaveThePictureAsItWas) {
+    const RenderQuality low = RenderQuality::Of(QualityTier::LOW);
+    auto draw = [&](const RenderQuality& q, const std::string& name) {
         window.pipeline().SetQuality(q);
         Frames(2);
         return std::pair{Capture(name), window.pipeline().stats().triangles};
     };
-    auto [full, fullTriangles] = draw(asAuthored, "rounded-full");
-    auto [fewer, fewerTriangles] = draw(low, "rounded-low");
-    for (QualityTier tier : {QualityTier::MEDIUM, QualityTier::HIGH})
-        EXPECT_EQ(draw(RenderQuality::Of(tier), "rounded-tier").second, fullTriangles) << RenderQuality::Name(tier);
-    // Three rounded boxes at 972 triangles each become 300 each.
-    EXPECT_LT(fewerTriangles, fullTriangles - 1500) << fewerTriangles << " of " << fullTriangles;
-    ASSERT_TRUE(full.image && fewer.image);
-    // Worst 8x8 block (mean luma) over the whole frame: a missing face or a flipped normal leaves a
-    // block near a hundred levels off (the truck's blue against grass or its own shade); the fewer
-    // steps only move an edge's highlight and outline by a pixel or so (about 15 levels here).
-    float worst = 0;
-    for (int by = 0; by + 8 <= 960; by += 8)
-        for (int bx = 0; bx + 8 <= 540; bx += 8) {
-            float sum = 0;
-            for (int y = by; y < by + 8; ++y)
-                for (int x = bx; x < bx + 8; ++x) sum += full.Luma({x, y}) - fewer.Luma({x, y});
-            worst = std::max(worst, std::abs(sum) / 64);
+    // Worst 8x8 block (mean luma) over the whole frame: a missing face, a flipped normal or a
+    // shadow moved or lost leaves a block tens of levels off (the truck's blue against the grass,
+    // the box's shadow against sunlit grass); the savings move an edge or a shadow's rim by a
+    // pixel or so (under 20 levels here).
+    auto worstBlock = [](const Shot& a, const Shot& b) {
+        float worst = 0;
+        for (int by = 0; by + 8 <= 960; by += 8)
+            for (int bx = 0; bx + 8 <= 540; bx += 8) {
+                float sum = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x) sum += a.Luma({x, y}) - b.Luma({x, y});
+                worst = std::max(worst, std::abs(sum) / 64);
+            }
+        return worst;
+    };
+    auto [saved, savedTriangles] = draw(low, "low");
+    ASSERT_TRUE(saved.image);
+    struct Case {
+        const char* what;
+        void (*undo)(RenderQuality&);
+    };
+    for (const Case& c : {Case{"rounded boxes as given", [](RenderQuality& q) { q.roundedBoxSegments = 0; }},
+                          Case{"2048 shadow map", [](RenderQuality& q) { q.shadowMapSize = 2048; }}}) {
+        RenderQuality full = low;
+        c.undo(full);
+        auto [shot, triangles] = draw(full, c.what);
+        ASSERT_TRUE(shot.image);
+        EXPECT_LT(worstBlock(shot, saved), 40.0f) << c.what;
+        if (full.roundedBoxSegments == 0) {
+            // Three rounded boxes at 972 triangles each become 300 each.
+            EXPECT_LT(savedTriangles, triangles - 1500) << savedTriangles << " of " << triangles;
+            for (QualityTier tier : {QualityTier::MEDIUM, QualityTier::HIGH})
+                EXPECT_EQ(draw(RenderQuality::Of(tier), "tier").second, triangles) << RenderQuality::Name(tier);
         }
-    EXPECT_LT(worst, 40.0f);
+    }
 }
 
 TEST_F(RenderWindowTest, ScreenRayThroughObjectHitsIt) {
