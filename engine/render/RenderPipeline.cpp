@@ -185,6 +185,8 @@ RenderPipeline::GpuMesh& RenderPipeline::Upload(const MeshKey& key, const MeshDa
 }
 
 namespace {
+// Meshes wider than this (world units) are ground: drawn after the other opaque meshes.
+constexpr float GROUND_WIDTH = 8.0f;
 // A shadow only shows a shape's outline: rounded corners become square, round shapes get few sides.
 constexpr int SHADOW_SEGMENTS = 8;
 }  // namespace
@@ -411,9 +413,10 @@ void RenderPipeline::DrawSky(Camera& camera) {
 void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent) {
     const RenderSettings& env = RenderSettings::Current();
     Light* light = Light::main();
-    std::vector<MeshRenderer*>& list = drawList;
+    std::vector<std::pair<float, MeshRenderer*>>& list = drawList;  // drawing order, then the mesh
     list.clear();
     Frustum view(camera.viewProjectionMatrix());
+    glm::vec3 eye = camera.transform().position();
     for (const MeshItem& item : frameMeshes) {
         MeshRenderer* r = item.renderer;
         bool isTransparent = r->material && r->material->color.a < 0.999f;
@@ -423,18 +426,21 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
             continue;
         }
         ++frameStats.meshes;
-        list.push_back(r);
+        float distance = glm::distance(eye, r->transform().position());
+        if (transparent) {
+            list.emplace_back(-distance, r);  // farthest first, so each blends over what is behind it
+        } else {
+            // Nearest first: the depth test then skips shading what later meshes would hide. The
+            // ground, the road and the verges lie under and behind everything else; by their
+            // centres they would come early and be shaded where the truck and its load then cover
+            // them, so they come last.
+            glm::vec3 extent = item.max - item.min;
+            bool ground = std::max(extent.x, extent.z) > GROUND_WIDTH;
+            list.emplace_back(distance + (ground ? 1e6f : 0.0f), r);
+        }
     }
     if (list.empty()) return;
-    glm::vec3 eye = camera.transform().position();
-    if (transparent)
-        std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
-            return glm::distance(eye, a->transform().position()) > glm::distance(eye, b->transform().position());
-        });
-    else  // nearest first: the depth test then skips shading what later meshes would hide
-        std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
-            return glm::distance(eye, a->transform().position()) < glm::distance(eye, b->transform().position());
-        });
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(transparent ? GL_FALSE : GL_TRUE);
@@ -479,7 +485,7 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
     glActiveTexture(GL_TEXTURE0);
     int current = -1;
     GlProgram* program = nullptr;
-    for (MeshRenderer* r : list) {
+    for (const auto& [order, r] : list) {
         const Material* mat = r->material.get();
         int variant = (mat && mat->mainTexture ? LIT_TEXTURED : 0) | (mat && mat->unlit ? LIT_UNLIT : 0);
         if (variant != current) {

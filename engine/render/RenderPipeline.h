@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -122,7 +123,7 @@ private:
     std::vector<class LineRenderer*> frameLines;
     std::vector<class TrailRenderer*> frameTrails;
     std::vector<class ParticleSystem*> frameParticles;
-    std::vector<MeshRenderer*> drawList;
+    std::vector<std::pair<float, MeshRenderer*>> drawList;
     FrameStats frameStats;
     bool ready = false;
 };
