@@ -66,6 +66,7 @@ void WindowFrames(benchmark::State& state) {
         state.counters["median_ms"] = at(0.5);
         state.counters["p99_ms"] = at(0.99);
         state.counters["cpu_ms"] = cpuMs;
+        state.counters["triangles"] = window.pipeline().stats().triangles;
         state.counters["shadow_triangles"] = window.pipeline().stats().shadowTriangles;
         state.counters["shadow_map_reused"] = double(reused) / double(ms.size());
         state.SetLabel(std::string(RenderQuality::Name(tier)) + " level " + std::to_string(level) + (driving ? " driving" : ""));

@@ -14,7 +14,7 @@ public:
     bool shadows = true;
     float shadowStrength = 0.75f;  // 0 no darkening .. 1 black shadows
     float shadowDistance = 40;    // shadows are drawn this far from the camera
-    float shadowSoftness = 2.5f;  // filter radius in shadow-map texels
+    float shadowSoftness = 2.5f;  // filter radius in texels of a 2048-texel shadow map (same spread on any size)
 
     // The light used for drawing: the first enabled one.
     static Light* main();

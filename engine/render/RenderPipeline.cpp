@@ -22,6 +22,8 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -59,6 +61,15 @@ void RenderPipeline::SetQuality(const RenderQuality& q) {
     std::string error;
     for (int v = 0; v < LIT_VARIANTS; ++v)
         if (ready && tapsChanged && litBuilt[v] && !BuildLit(v, error)) Log::Error("Renderer: " + error);
+    if (ready && renderQuality.shadowMapSize != shadowMapSize) AllocateShadowMap();
+}
+
+void RenderPipeline::AllocateShadowMap() {
+    shadowMapSize = std::clamp(renderQuality.shadowMapSize, 256, 4096);
+    shadowMapValid = false;
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
 }
 
 bool RenderPipeline::Init(std::string& error) {
@@ -68,11 +79,8 @@ bool RenderPipeline::Init(std::string& error) {
     if (!sky.Build("sky", shaders::SKY_VS, shaders::SKY_FS, error)) return false;
     if (!fx.Build("fx", shaders::FX_VS, shaders::FX_FS, error)) return false;
 
-    shadowMapValid = false;
     glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    AllocateShadowMap();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -177,14 +185,19 @@ RenderPipeline::GpuMesh& RenderPipeline::Upload(const MeshKey& key, const MeshDa
 }
 
 namespace {
+// Meshes wider than this (world units) are ground: drawn after the other opaque meshes.
+constexpr float GROUND_WIDTH = 8.0f;
 // A shadow only shows a shape's outline: rounded corners become square, round shapes get few sides.
 constexpr int SHADOW_SEGMENTS = 8;
 }  // namespace
 
 RenderPipeline::GpuMesh& RenderPipeline::MeshFor(MeshRenderer& r) {
     MeshKey key{r.mesh, false, r.Params()};
+    int cap = renderQuality.roundedBoxSegments;
+    bool capped = r.mesh == MeshKind::ROUNDED_BOX && cap > 0 && key.params.segments > cap;
+    if (capped) key.params.segments = cap;
     if (auto it = meshes.find(key); it != meshes.end()) return it->second;
-    return Upload(key, r.Geometry());
+    return Upload(key, capped ? BuildMesh(key.kind, key.params) : r.Geometry());
 }
 
 RenderPipeline::GpuMesh& RenderPipeline::ShadowMeshFor(MeshRenderer& r) {
@@ -211,9 +224,8 @@ void RenderPipeline::Render(int width, int height) {
     glm::mat4 lightViewProj(1);
     bool shadowsOn = false;
     frameStats = {};
-    frameMeshes.clear();
     if (camera) {
-        CollectMeshes();
+        CollectRenderers();
         Light* light = Light::main();
         if (light && light->shadows) {
             DrawShadowMap(*camera, lightViewProj);
@@ -247,14 +259,30 @@ void RenderPipeline::Render(int width, int height) {
     if (target) multisample.Resolve();
 }
 
-void RenderPipeline::CollectMeshes() {
-    std::vector<MeshRenderer*> all = FindObjectsOfType<MeshRenderer>();
-    frameMeshes.reserve(all.size());
-    for (MeshRenderer* r : all) {
-        MeshItem item{r, glm::vec3(0), glm::vec3(0)};
-        r->WorldBounds(item.min, item.max);
-        frameMeshes.push_back(item);
-    }
+void RenderPipeline::CollectRenderers() {
+    frameMeshes.clear();
+    frameLines.clear();
+    frameTrails.clear();
+    frameParticles.clear();
+    // In scene order, as a walk per kind would find them.
+    ForEachObject([this](GameObject& go) {
+        if (go.IsDestroying() || !go.activeInHierarchy()) return;
+        for (const auto& c : go.Components()) {
+            auto* renderer = dynamic_cast<Renderer*>(c.get());
+            if (!renderer || !renderer->IsAlive() || renderer->IsDestroying() || !renderer->enabled()) continue;
+            if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer)) {
+                MeshItem item{mesh, glm::vec3(0), glm::vec3(0)};
+                mesh->WorldBounds(item.min, item.max);
+                frameMeshes.push_back(item);
+            } else if (auto* line = dynamic_cast<LineRenderer*>(renderer)) {
+                frameLines.push_back(line);
+            } else if (auto* trail = dynamic_cast<TrailRenderer*>(renderer)) {
+                frameTrails.push_back(trail);
+            } else if (auto* particles = dynamic_cast<ParticleSystem*>(renderer)) {
+                frameParticles.push_back(particles);
+            }
+        }
+    });
 }
 
 void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
@@ -385,9 +413,10 @@ void RenderPipeline::DrawSky(Camera& camera) {
 void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent) {
     const RenderSettings& env = RenderSettings::Current();
     Light* light = Light::main();
-    std::vector<MeshRenderer*>& list = drawList;
+    std::vector<std::pair<float, MeshRenderer*>>& list = drawList;  // drawing order, then the mesh
     list.clear();
     Frustum view(camera.viewProjectionMatrix());
+    glm::vec3 eye = camera.transform().position();
     for (const MeshItem& item : frameMeshes) {
         MeshRenderer* r = item.renderer;
         bool isTransparent = r->material && r->material->color.a < 0.999f;
@@ -397,18 +426,21 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
             continue;
         }
         ++frameStats.meshes;
-        list.push_back(r);
+        float distance = glm::distance(eye, r->transform().position());
+        if (transparent) {
+            list.emplace_back(-distance, r);  // farthest first, so each blends over what is behind it
+        } else {
+            // Nearest first: the depth test then skips shading what later meshes would hide. The
+            // ground, the road and the verges lie under and behind everything else; by their
+            // centres they would come early and be shaded where the truck and its load then cover
+            // them, so they come last.
+            glm::vec3 extent = item.max - item.min;
+            bool ground = std::max(extent.x, extent.z) > GROUND_WIDTH;
+            list.emplace_back(distance + (ground ? 1e6f : 0.0f), r);
+        }
     }
     if (list.empty()) return;
-    glm::vec3 eye = camera.transform().position();
-    if (transparent)
-        std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
-            return glm::distance(eye, a->transform().position()) > glm::distance(eye, b->transform().position());
-        });
-    else  // nearest first: the depth test then skips shading what later meshes would hide
-        std::stable_sort(list.begin(), list.end(), [&](MeshRenderer* a, MeshRenderer* b) {
-            return glm::distance(eye, a->transform().position()) < glm::distance(eye, b->transform().position());
-        });
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(transparent ? GL_FALSE : GL_TRUE);
@@ -441,7 +473,8 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
         p.Set("uFogColor", env.horizonColor);
         p.Set("uFog", env.fogEnd > env.fogStart ? glm::vec2(env.fogStart, env.fogEnd) : glm::vec2(0));
         p.Set("uShadowStrength", light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
-        p.Set("uShadowRadius", light ? light->shadowSoftness : 1.0f);
+        // The light's softness counts texels of a 2048 map: the same spread in the world on any size.
+        p.Set("uShadowRadius", (light ? light->shadowSoftness : 1.0f) * float(shadowMapSize) / 2048.0f);
         p.Set("uShadowTexel", glm::vec2(1.0f / float(shadowMapSize)));
         p.Set("uNormalOffset", shadowTexelWorld * 1.5f);
         p.Set("uTex", 0);
@@ -452,7 +485,7 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
     glActiveTexture(GL_TEXTURE0);
     int current = -1;
     GlProgram* program = nullptr;
-    for (MeshRenderer* r : list) {
+    for (const auto& [order, r] : list) {
         const Material* mat = r->material.get();
         int variant = (mat && mat->mainTexture ? LIT_TEXTURED : 0) | (mat && mat->unlit ? LIT_UNLIT : 0);
         if (variant != current) {
@@ -480,6 +513,7 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
         if (variant & LIT_TEXTURED) glBindTexture(GL_TEXTURE_2D, TextureHandle(*mat->mainTexture));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        frameStats.triangles += m.count / 3;
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -516,7 +550,7 @@ void RenderPipeline::Ribbon(const std::vector<glm::vec3>& pts, const std::vector
 void RenderPipeline::DrawRibbons(Camera& camera) {
     glm::vec3 eye = camera.transform().position();
     std::vector<FxVertex> verts;
-    for (LineRenderer* l : FindObjectsOfType<LineRenderer>()) {
+    for (LineRenderer* l : frameLines) {
         std::vector<glm::vec3> pts = l->WorldPositions();
         if (pts.size() < 2) continue;
         std::vector<float> widths(pts.size());
@@ -528,7 +562,7 @@ void RenderPipeline::DrawRibbons(Camera& camera) {
         Ribbon(pts, widths, colors, eye, verts);
     }
     std::vector<FxVertex> trailVerts;
-    for (TrailRenderer* tr : FindObjectsOfType<TrailRenderer>()) {
+    for (TrailRenderer* tr : frameTrails) {
         const auto& points = tr->points();
         if (points.empty()) continue;
         std::vector<glm::vec3> pts;
@@ -559,7 +593,7 @@ void RenderPipeline::DrawRibbons(Camera& camera) {
 void RenderPipeline::DrawParticles(Camera& camera) {
     std::vector<FxVertex> glowing, plain;  // added light / ordinary transparency
     glm::vec3 right = camera.transform().right(), up = camera.transform().up();
-    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* ps : frameParticles) {
         std::vector<FxVertex>& verts = ps->additive ? glowing : plain;
         glm::vec4 tint = ps->Color();
         for (const auto& p : ps->particles()) {

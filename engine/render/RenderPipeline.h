@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,14 +46,14 @@ public:
     // The current framebuffer as RGBA rows from the top (alpha forced to opaque).
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
-    int shadowMapSize = 2048;
-    // The graphics quality tier's knobs (multisampling, shadow taps, shadow-caster detail).
+    // The graphics quality tier's knobs (multisampling, shadow taps and map size, mesh detail).
     void SetQuality(const RenderQuality& q);
     const RenderQuality& quality() const { return renderQuality; }
     // What the last frame drew: meshes are skipped when their world bounds lie outside the
     // camera's view (main pass) or outside the shadow map's volume (shadow pass).
     struct FrameStats {
         int meshes = 0, meshesCulled = 0;
+        int triangles = 0;  // of the meshes drawn in the main pass
         int shadowCasters = 0, shadowCastersCulled = 0;
         int shadowTriangles = 0;
         bool shadowMapReused = false;  // nothing that casts moved: last frame's shadow map served
@@ -91,7 +92,8 @@ private:
     static constexpr int LIT_TEXTURED = 1, LIT_UNLIT = 2, LIT_VARIANTS = 4;
     bool BuildLit(int variant, std::string& error);
     GlProgram* LitVariant(int variant);
-    void CollectMeshes();
+    // One walk over the scene fills this frame's lists of meshes, lines, trails and particles.
+    void CollectRenderers();
     void DrawShadowMap(Camera& camera, glm::mat4& lightViewProj);
     void DrawSky(Camera& camera);
     void DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, bool shadowsOn, bool transparent);
@@ -106,7 +108,10 @@ private:
     bool litBuilt[LIT_VARIANTS] = {};
     std::unique_ptr<RenderOverlay> overlay;
     std::map<MeshKey, GpuMesh> meshes;
+    // (Re)allocates the shadow map at the quality's size; its contents are then undefined.
+    void AllocateShadowMap();
     GLuint shadowTex = 0, shadowFbo = 0;
+    int shadowMapSize = 0;  // of the allocated map
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
     RenderQuality renderQuality;
@@ -115,7 +120,10 @@ private:
     uint64_t shadowSignature = 0;  // light view and casters the shadow map was drawn for
     bool shadowMapValid = false;
     std::vector<MeshItem> frameMeshes;
-    std::vector<MeshRenderer*> drawList;
+    std::vector<class LineRenderer*> frameLines;
+    std::vector<class TrailRenderer*> frameTrails;
+    std::vector<class ParticleSystem*> frameParticles;
+    std::vector<std::pair<float, MeshRenderer*>> drawList;
     FrameStats frameStats;
     bool ready = false;
 };

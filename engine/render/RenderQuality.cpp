@@ -14,6 +14,8 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
             q.shadowTaps = 4;
             q.simpleShadowCasters = true;
             q.reuseShadowMap = true;
+            q.roundedBoxSegments = 12;
+            q.shadowMapSize = 1024;
             break;
         case QualityTier::MEDIUM:
             q.msaaSamples = 4;

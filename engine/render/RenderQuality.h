@@ -16,6 +16,11 @@ struct RenderQuality {
     int shadowTaps = 8;               // depth comparisons per shadowed pixel (soft edge)
     bool simpleShadowCasters = false;  // shadows drawn from low-detail versions of the meshes
     bool reuseShadowMap = false;       // the shadow map kept while no caster moves and the light's view holds
+    int shadowMapSize = 2048;          // texels per side of the sun's shadow map (the filter keeps its spread)
+    // The most segments a rounded box is drawn with (they set the steps around its rounded edges),
+    // 0: as the scene gives them. Each step costs a software rasteriser's single setup thread a
+    // band of small triangles around all twelve edges; round shapes keep theirs (their outline shows).
+    int roundedBoxSegments = 0;
 
     static RenderQuality Of(QualityTier tier);
     // "low", "medium", "high"; nothing for anything else.

@@ -20,6 +20,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
 #include "engine/platform/WindowSystem.h"
@@ -280,6 +282,53 @@ TEST_F(RenderWindowTest, ScreenshotShowsObjectsShadingAndShadow) {
     glm::vec3 edge = shot.At({b.min.x + 40, b.center().y});
     EXPECT_GT(edge.g, edge.r + 40);
     EXPECT_NEAR(b.size().x, 280, 0.5f);  // 560 reference pixels at half scale
+}
+
+// What the low tier saves on (fewer steps around rounded boxes' edges, a smaller shadow map with
+// the filter's spread kept) leaves the picture as it was; the other tiers draw rounded boxes as the
+// scene gives them.
+TEST_F(RenderWindowTest, LowTierSavingsLeaveThePictureAsItWas) {
+    const RenderQuality low = RenderQuality::Of(QualityTier::LOW);
+    auto draw = [&](const RenderQuality& q, const std::string& name) {
+        window.pipeline().SetQuality(q);
+        Frames(2);
+        return std::pair{Capture(name), window.pipeline().stats().triangles};
+    };
+    // Worst 8x8 block (mean luma) over the whole frame: a missing face, a flipped normal or a
+    // shadow moved or lost leaves a block tens of levels off (the truck's blue against the grass,
+    // the box's shadow against sunlit grass); the savings move an edge or a shadow's rim by a
+    // pixel or so (under 20 levels here).
+    auto worstBlock = [](const Shot& a, const Shot& b) {
+        float worst = 0;
+        for (int by = 0; by + 8 <= 960; by += 8)
+            for (int bx = 0; bx + 8 <= 540; bx += 8) {
+                float sum = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x) sum += a.Luma({x, y}) - b.Luma({x, y});
+                worst = std::max(worst, std::abs(sum) / 64);
+            }
+        return worst;
+    };
+    auto [saved, savedTriangles] = draw(low, "low");
+    ASSERT_TRUE(saved.image);
+    struct Case {
+        const char* what;
+        void (*undo)(RenderQuality&);
+    };
+    for (const Case& c : {Case{"rounded boxes as given", [](RenderQuality& q) { q.roundedBoxSegments = 0; }},
+                          Case{"2048 shadow map", [](RenderQuality& q) { q.shadowMapSize = 2048; }}}) {
+        RenderQuality full = low;
+        c.undo(full);
+        auto [shot, triangles] = draw(full, c.what);
+        ASSERT_TRUE(shot.image);
+        EXPECT_LT(worstBlock(shot, saved), 40.0f) << c.what;
+        if (full.roundedBoxSegments == 0) {
+            // Three rounded boxes at 972 triangles each become 300 each.
+            EXPECT_LT(savedTriangles, triangles - 1500) << savedTriangles << " of " << triangles;
+            for (QualityTier tier : {QualityTier::MEDIUM, QualityTier::HIGH})
+                EXPECT_EQ(draw(RenderQuality::Of(tier), "tier").second, triangles) << RenderQuality::Name(tier);
+        }
+    }
 }
 
 TEST_F(RenderWindowTest, ScreenRayThroughObjectHitsIt) {
