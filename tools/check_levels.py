@@ -35,6 +35,27 @@ def outcome(trace, level):
     return ends[0] if ends else "none"
 
 
+# The drive's phases, in seconds after the start press (the vehicle speeds up for 2 s, cruises for
+# 3.5 s and brakes on the steps that begin after 5.5 s; the first is at about 5.52 s).
+PHASES = ((2.0, "speed-up"), (5.5, "cruise"), (float("inf"), "braking"))
+
+
+def when_lost(trace, level):
+    """(phase, seconds after the start, item) of the first cargo touching the road in the level's
+    drive, or None."""
+    events = [json.loads(l) for l in open(trace) if '"level_state"' in l or '"cargo_down"' in l]
+    start = next((e["t"] for e in events if e["event"] == "level_state" and e["level"] == level and e["state"] == "Driving"), None)
+    down = next((e for e in events if e["event"] == "cargo_down" and start is not None and e["t"] >= start), None)
+    if down is None:
+        return None
+    at = down["t"] - start
+    return next(name for end, name in PHASES if at < end), at, down["item"]
+
+
+def lost_text(loss):
+    return "" if loss is None else " (%s, %.2f s, %s)" % loss
+
+
 OPTIONS = {"fps": None, "window": False}
 
 # (seed, drop offset x,y in DROP_JITTER, frames the first drag starts late) of each robustness
@@ -79,7 +100,11 @@ def run(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
             f.write(json.dumps({"t": round(t + settle, 4), "press": "startButton"}) + "\n")
         args += ["--script", script]
     subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
+    LOSSES[(level, json.dumps(plan), mode, tuple(extra), late)] = when_lost(trace, level)
     return outcome(trace, level)
+
+
+LOSSES = {}  # (level, plan, mode, extra, late) of each run: when_lost() of its trace
 
 
 def level_files():
@@ -220,11 +245,12 @@ def main():
     with ThreadPoolExecutor(workers) as pool:
         results = list(pool.map(lambda j: (j, run(exe, *j)), jobs))
     bad = 0
-    for (n, mode, _), result in results:
+    for (n, mode, plan), result in results:
         want = "Won" if mode == "strap" else "Lost"
         flag = "" if result == want else "   <-- expected " + want
         bad += bool(flag)
-        print("level %2d %-7s %s%s" % (n, mode, result, flag))
+        loss = LOSSES.get((n, json.dumps(plan), mode, (), 0))
+        print("level %2d %-7s %s%s%s" % (n, mode, result, lost_text(loss) if result == "Lost" else "", flag))
     sys.exit(1 if bad else 0)
 
 
