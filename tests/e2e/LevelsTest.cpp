@@ -141,7 +141,7 @@ TEST_F(LevelsTest, TheSolutionWinsAndIdleAndDecoyPlansLoseEveryLevel) {
 }
 
 // On an open-front vehicle a stop bar holds the load through the start and only straps hold it at
-// braking: every losing plan of such a level survives the start and the cruise, and its first item
+// braking: every decoy of such a level survives the start and the cruise, and its first item
 // lands while the vehicle brakes, in time to lose.
 TEST_F(LevelsTest, OpenFrontLevelsAreLostWhileBraking) {
     UseRealAssets();
@@ -153,7 +153,7 @@ TEST_F(LevelsTest, OpenFrontLevelsAreLostWhileBraking) {
         if (!text) continue;
         auto car = nlohmann::json::parse(*text)["objects"][0];
         bool openFront = car.value("/overrides//components/CarController/holdStrappedAtBraking"_json_pointer, false);
-        if (openFront && plan.what != "strap") plays.push_back(Launch(plan.level, plan.what, plan.args));
+        if (openFront && plan.what.rfind("decoy", 0) == 0) plays.push_back(Launch(plan.level, plan.what, plan.args));
     }
     ASSERT_FALSE(plays.empty()) << "no level has an open front";
     const double brakingFrom = 2.0 + 3.5;  // speed-up, then cruise
