@@ -278,8 +278,8 @@ def trailer_body(t):
 def open_front_parts(t):
     """What an open front adds (each a body of its own, for its own friction and tag: the vehicle's
     colliders share the deck's):
-      * a smooth plate on the back of the tractor's cab: a load thrown against it slides down into
-        the gap instead of sticking to the cab;
+      * a smooth plate on the back of the tractor's cab, down to the road: a load thrown against it
+        slides down into the gap instead of sticking to the cab, and stays there;
       * a stop bar across the deck right behind the load, tagged "Connector": the load slides back
         onto it as the truck speeds up and locks there, so it rides through the start and the cruise
         without a strap; at braking it is let loose like all cargo and only a strap over it holds it.
@@ -289,9 +289,14 @@ def open_front_parts(t):
     z = CAB_BACK + t.get("cabGap", 0.0) - 0.04 - t["bodyZ"]
     bar_z = t["stopZ"] - STOP_GAP - STOP_DEPTH / 2 - t["bodyZ"]
     bar_y = 0.15 + STOP_HEIGHT / 2
+    # Down to the road: what lands in the gap stays there instead of sliding on under the tractor.
+    plate_y = 0.9 + DECK_TOP - 0.15                                   # the plate's origin, world y
+    bottom, top = 0.05, plate_y + 1.0
     return [obj("CabBackPlate", (0, 0.9, z), None,
-                [{"type": "Rigidbody", "isKinematic": True}, box_collider((2.4, 2.2, 0.08), (0, -0.1, 0), friction=0.0),
-                 mesh("box", (2.3, 1.9, 0.04), (0.3, 0.31, 0.34), offset=[0, 0.05, 0])], layer="Vehicle"),
+                [{"type": "Rigidbody", "isKinematic": True},
+                 box_collider((2.4, top - bottom, 0.08), (0, (top + bottom) / 2 - plate_y, 0), friction=0.0),
+                 mesh("box", (2.3, top - bottom - 0.1, 0.04), (0.3, 0.31, 0.34), offset=[0, (top + bottom) / 2 - plate_y, 0])],
+                layer="Vehicle"),
             obj("LoadStop", (0, bar_y, bar_z), None,
                 [{"type": "Rigidbody", "isKinematic": True}, box_collider((2 * DECK_HALF_WIDTH, STOP_HEIGHT, STOP_DEPTH)),
                  mesh("roundedBox", (2 * DECK_HALF_WIDTH, STOP_HEIGHT, STOP_DEPTH), HAZARD, cornerRadius=0.03)],
