@@ -321,6 +321,7 @@ PICKUP_CAB_LENGTH = 1.5
 PICKUP_HOOD_LENGTH = 1.2
 BED_WALL_TOP = DECK_TOP + 0.3   # low bed walls: straps from anchors at 1.3 and up clear them
 LINER = (0.2, 0.2, 0.22)
+BED_FLOOR = (0.33, 0.34, 0.37)
 
 
 def pickup_parts(t):
@@ -369,7 +370,8 @@ def pickup_cab(t):
 
 
 def pickup_body(t):
-    """The bed: floor (the level's car material), a ribbed liner, low walls in the cab's colour."""
+    """The bed: a steel-grey liner floor with ribs over the body (which takes the level's car
+    material), low walls in the cab's colour."""
     back = t["deckBack"]
     length = CAB_BACK - back
     ribs = [obj("Rib%d" % i, (-0.9 + i * 0.45, 0.131, 0), None,
@@ -382,7 +384,8 @@ def pickup_body(t):
                          [mesh("roundedBox", (0.1, wall_h, length), t["cab"], cornerRadius=0.03)]))
         walls.append(obj("BedRail" + name, (s * 1.25, BED_WALL_TOP - (DECK_TOP - 0.15), 0), None,
                          [mesh("roundedBox", (0.14, 0.05, length + 0.02), DARK, cornerRadius=0.02)]))
-    return deck(t, [pickup_cab(t), headboard(t)] + ribs + walls)
+    floor = [obj("BedFloor", (0, 0.133, 0), None, [mesh("box", (2 * DECK_HALF_WIDTH - 0.1, 0.01, length - 0.04), BED_FLOOR)])]
+    return deck(t, [pickup_cab(t), headboard(t)] + ribs + walls + floor)
 
 # ---- geometry of the load and the straps ---------------------------------------------------------
 #
