@@ -14,7 +14,9 @@ Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [
                    later (ROBUST_VARIANTS; the solution both by the bot and as a script): no
                    outcome may flip
     --jitter D     how far off the snap point --robust lets clips go (default DROP_JITTER)
-Expected: strap Won, idle Lost, every decoy Lost, at any frame rate.
+Expected: strap Won, idle Lost, every decoy Lost, at any frame rate. A loss is shown with when the
+first item touched the road (the trace's cargo_down): "Lost (braking, 6.27 s, Cargo1)" is the phase
+of the drive (speed-up, cruise, braking), the seconds after the start press and the item.
 The levels are the distinct level files of assets/scenes/build.json, each played as the level of
 the first scene that uses it.
 """
@@ -74,6 +76,12 @@ CALM = (0.9, 1.2, 2.2)
 
 
 def run(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
+    """The outcome of one play ("Won", "Lost" or "none")."""
+    return play(exe, level, mode, plan, extra, late, pace)[0]
+
+
+def play(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
+    """(outcome, when_lost()) of one play: the bot in `mode`, or `plan` as a scripted drag per step."""
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
     args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
@@ -100,11 +108,7 @@ def run(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
             f.write(json.dumps({"t": round(t + settle, 4), "press": "startButton"}) + "\n")
         args += ["--script", script]
     subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
-    LOSSES[(level, json.dumps(plan), mode, tuple(extra), late)] = when_lost(trace, level)
-    return outcome(trace, level)
-
-
-LOSSES = {}  # (level, plan, mode, extra, late) of each run: when_lost() of its trace
+    return outcome(trace, level), when_lost(trace, level)
 
 
 def level_files():
@@ -243,13 +247,12 @@ def main():
         for i, plan in enumerate(scene.get("decoys", [])):
             jobs.append((n, "decoy%d" % (i + 1), plan))
     with ThreadPoolExecutor(workers) as pool:
-        results = list(pool.map(lambda j: (j, run(exe, *j)), jobs))
+        results = list(pool.map(lambda j: (j, play(exe, *j)), jobs))
     bad = 0
-    for (n, mode, plan), result in results:
+    for (n, mode, _), (result, loss) in results:
         want = "Won" if mode == "strap" else "Lost"
         flag = "" if result == want else "   <-- expected " + want
         bad += bool(flag)
-        loss = LOSSES.get((n, json.dumps(plan), mode, (), 0))
         print("level %2d %-7s %s%s%s" % (n, mode, result, lost_text(loss) if result == "Lost" else "", flag))
     sys.exit(1 if bad else 0)
 

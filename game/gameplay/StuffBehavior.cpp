@@ -5,10 +5,10 @@
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
-#include "engine/scene/GameObject.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/RigidbodyConstraints.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 HAUL_COMPONENT(StuffBehavior) { t.Method("SimulateInertia", &StuffBehavior::SimulateInertia); }
