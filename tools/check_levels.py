@@ -14,7 +14,9 @@ Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [
                    later (ROBUST_VARIANTS; the solution both by the bot and as a script): no
                    outcome may flip
     --jitter D     how far off the snap point --robust lets clips go (default DROP_JITTER)
-Expected: strap Won, idle Lost, every decoy Lost, at any frame rate.
+Expected: strap Won, idle Lost, every decoy Lost, at any frame rate. A loss is shown with when the
+first item touched the road (the trace's cargo_down): "Lost (braking, 6.27 s, Cargo1)" is the phase
+of the drive (speed-up, cruise, braking), the seconds after the start press and the item.
 The levels are the distinct level files of assets/scenes/build.json, each played as the level of
 the first scene that uses it.
 """
@@ -35,6 +37,27 @@ def outcome(trace, level):
     return ends[0] if ends else "none"
 
 
+# The drive's phases, in seconds after the start press (the vehicle speeds up for 2 s, cruises for
+# 3.5 s and brakes on the steps that begin after 5.5 s; the first is at about 5.52 s).
+PHASES = ((2.0, "speed-up"), (5.5, "cruise"), (float("inf"), "braking"))
+
+
+def when_lost(trace, level):
+    """(phase, seconds after the start, item) of the first cargo touching the road in the level's
+    drive, or None."""
+    events = [json.loads(l) for l in open(trace) if '"level_state"' in l or '"cargo_down"' in l]
+    start = next((e["t"] for e in events if e["event"] == "level_state" and e["level"] == level and e["state"] == "Driving"), None)
+    down = next((e for e in events if e["event"] == "cargo_down" and start is not None and e["t"] >= start), None)
+    if down is None:
+        return None
+    at = down["t"] - start
+    return next(name for end, name in PHASES if at < end), at, down["item"]
+
+
+def lost_text(loss):
+    return "" if loss is None else " (%s, %.2f s, %s)" % loss
+
+
 OPTIONS = {"fps": None, "window": False}
 
 # (seed, drop offset x,y in DROP_JITTER, frames the first drag starts late) of each robustness
@@ -53,6 +76,12 @@ CALM = (0.9, 1.2, 2.2)
 
 
 def run(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
+    """The outcome of one play ("Won", "Lost" or "none")."""
+    return play(exe, level, mode, plan, extra, late, pace)[0]
+
+
+def play(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
+    """(outcome, when_lost()) of one play: the bot in `mode`, or `plan` as a scripted drag per step."""
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
     args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
@@ -79,7 +108,7 @@ def run(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
             f.write(json.dumps({"t": round(t + settle, 4), "press": "startButton"}) + "\n")
         args += ["--script", script]
     subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
-    return outcome(trace, level)
+    return outcome(trace, level), when_lost(trace, level)
 
 
 def level_files():
@@ -218,13 +247,13 @@ def main():
         for i, plan in enumerate(scene.get("decoys", [])):
             jobs.append((n, "decoy%d" % (i + 1), plan))
     with ThreadPoolExecutor(workers) as pool:
-        results = list(pool.map(lambda j: (j, run(exe, *j)), jobs))
+        results = list(pool.map(lambda j: (j, play(exe, *j)), jobs))
     bad = 0
-    for (n, mode, _), result in results:
+    for (n, mode, _), (result, loss) in results:
         want = "Won" if mode == "strap" else "Lost"
         flag = "" if result == want else "   <-- expected " + want
         bad += bool(flag)
-        print("level %2d %-7s %s%s" % (n, mode, result, flag))
+        print("level %2d %-7s %s%s%s" % (n, mode, result, lost_text(loss) if result == "Lost" else "", flag))
     sys.exit(1 if bad else 0)
 
 

@@ -101,7 +101,8 @@ LEVELS = {
         "decoys": [[(1, 1)]],
     },
     4: {
-        "title": "a low crate beside a tall stack, a box beyond it",
+        "title": "open front: a low crate beside a tall stack, a box beyond it; the stop bar holds them all as the trailer sets off, braking throws what no strap holds",
+        "vehicle": "trailer", "openFront": True, "cabGap": 2.2, "deckBack": -2.0,
         "cab": (0.25, 0.6, 0.35),
         "cargo": [crate(-0.85, 0.6, 0.6, c=WOOD, mass=1.5), crate(0.05, 0.9, 0.9, c=PINE), box(0.05, 0.6, 0.6, on=0.9),
                   box(0.85, 0.6, 0.55, c=KRAFT)],
@@ -171,7 +172,8 @@ LEVELS = {
         "decoys": [[(3, 1), (4, 2), (1, 3)], [(2, 4), (3, 1), (4, 2)]],
     },
     11: {
-        "title": "a tall crate between two low ones: each strap reaches down on one side only",
+        "title": "open front: a tall crate between two low ones, each strap reaches down on one side only; braking throws the end no strap holds",
+        "vehicle": "trailer", "openFront": True, "cabGap": 2.2, "deckBack": -2.0,
         "cab": (0.3, 0.55, 0.9),
         "cargo": [crate(-0.85, 0.6, 0.45, c=RED), crate(0.0, 0.7, 1.0, c=TEAL), box(0.85, 0.6, 0.45)],
         "straps": [L(1.3), R(1.3)],
@@ -180,7 +182,8 @@ LEVELS = {
         "decoys": [[(1, 1)], [(2, 2)]],
     },
     12: {
-        "title": "a low crate, a tall one and a bale: the high buckle on the right lets the bale go",
+        "title": "open front: a low crate, a tall one and a bale; the high buckle on the right lets the bale go at braking",
+        "vehicle": "trailer", "openFront": True, "cabGap": 2.2, "deckBack": -2.0,
         "cab": (0.9, 0.55, 0.2),
         "cargo": [crate(-0.8, 0.8, 0.4, c=RED), crate(0.0, 0.5, 1.1, c=TEAL), bale(0.75, 0.8, 0.4)],
         "straps": [L(2.4), R(2.4)],

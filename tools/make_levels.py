@@ -158,7 +158,7 @@ def cab(t):
     ]
     # The cab stands on the deck's front; its local origin is 1.0 above the body's centre.
     return obj("Cab", (0, 0.9, zc - t["bodyZ"]), None,
-               [box_collider((2.4, 2.2, 1.9), (0, -0.1, 0)),
+               [box_collider((2.4, 2.2, 1.9), (0, -0.1, 0), friction=0.0 if t["openFront"] else None),
                 mesh("roundedBox", (2.4, 1.3, 1.9), c, cornerRadius=0.16, offset=[0, -0.5, 0])],
                kids, layer="Vehicle")
 
@@ -172,8 +172,11 @@ def headboard(t):
         kids.append(obj("Post%d" % i, (x, 0, 0), None, [mesh("box", (0.08, h, 0.08), (0.3, 0.31, 0.34))]))
     for i, y in enumerate((h / 2 - 0.05, 0.0)):
         kids.append(obj("Bar%d" % i, (0, y, 0), None, [mesh("box", (2.3, 0.08, 0.08), (0.3, 0.31, 0.34))]))
-    return obj("Headboard", (0, 0.15 + h / 2, z), None,
-               [box_collider((2.4, h, 0.08))], kids, layer="Vehicle")
+    o = obj("Headboard", (0, 0.15 + h / 2, z), None,
+            [box_collider((2.4, h, 0.08))], kids, layer="Vehicle")
+    if t["openFront"]:
+        o["active"] = False  # the part stays (levels find the vehicle's parts by name), neither drawn nor solid
+    return o
 
 
 PLANK = (0.55, 0.38, 0.22)
@@ -269,7 +272,42 @@ def trailer_trim(t):
 
 def trailer_body(t):
     """The trailer's steel deck with the tractor's cab ahead of it; the bulkhead is the headboard."""
-    return deck(t, [cab(t), headboard(t)] + planks_and_rails(t, STEEL_PLANK) + trailer_trim(t))
+    return deck(t, [cab(t), headboard(t)] + planks_and_rails(t, STEEL_PLANK) + trailer_trim(t) + open_front_parts(t))
+
+
+def open_front_parts(t):
+    """What an open front adds (each a body of its own, for its own friction and tag: the vehicle's
+    colliders share the deck's):
+      * a smooth plate on the back of the tractor's cab, down to the road: a load thrown against it
+        slides down into the gap instead of sticking to the cab, and stays there;
+      * a stop bar across the deck right behind the load, tagged "Connector": the load slides back
+        onto it as the truck speeds up and locks there, so it rides through the start and the cruise
+        without a strap; at braking it is let loose like all cargo and only a strap over it holds it.
+    """
+    if not t["openFront"]:
+        return []
+    z = CAB_BACK + t.get("cabGap", 0.0) - 0.04 - t["bodyZ"]
+    bar_z = t["stopZ"] - STOP_GAP - STOP_DEPTH / 2 - t["bodyZ"]
+    bar_y = 0.15 + STOP_HEIGHT / 2
+    # Down to the road: what lands in the gap stays there instead of sliding on under the tractor.
+    plate_y = 0.9 + DECK_TOP - 0.15                                   # the plate's origin, world y
+    bottom, top = 0.05, plate_y + 1.0
+    return [obj("CabBackPlate", (0, 0.9, z), None,
+                [{"type": "Rigidbody", "isKinematic": True},
+                 box_collider((2.4, top - bottom, 0.08), (0, (top + bottom) / 2 - plate_y, 0), friction=0.0),
+                 mesh("box", (2.3, top - bottom - 0.1, 0.04), (0.3, 0.31, 0.34), offset=[0, (top + bottom) / 2 - plate_y, 0])],
+                layer="Vehicle"),
+            obj("LoadStop", (0, bar_y, bar_z), None,
+                [{"type": "Rigidbody", "isKinematic": True}, box_collider((2 * DECK_HALF_WIDTH, STOP_HEIGHT, STOP_DEPTH)),
+                 mesh("roundedBox", (2 * DECK_HALF_WIDTH, STOP_HEIGHT, STOP_DEPTH), HAZARD, cornerRadius=0.03)],
+                [obj("Stripe%d" % k, (-0.96 + k * 0.385, 0, -STOP_DEPTH / 2 - 0.006), (0, 0, 30),
+                     [mesh("box", (0.11, STOP_HEIGHT, 0.01), DARK)]) for k in range(6)],
+                tag="Connector", layer="Vehicle")]
+
+
+STOP_GAP = 0.15      # the stop bar stands this far behind the load's near face
+STOP_HEIGHT = 0.3
+STOP_DEPTH = 0.12
 
 
 
@@ -283,6 +321,7 @@ PICKUP_CAB_LENGTH = 1.5
 PICKUP_HOOD_LENGTH = 1.2
 BED_WALL_TOP = DECK_TOP + 0.3   # low bed walls: straps from anchors at 1.3 and up clear them
 LINER = (0.2, 0.2, 0.22)
+BED_FLOOR = (0.33, 0.34, 0.37)
 
 
 def pickup_parts(t):
@@ -331,7 +370,8 @@ def pickup_cab(t):
 
 
 def pickup_body(t):
-    """The bed: floor (the level's car material), a ribbed liner, low walls in the cab's colour."""
+    """The bed: a steel-grey liner floor with ribs over the body (which takes the level's car
+    material), low walls in the cab's colour."""
     back = t["deckBack"]
     length = CAB_BACK - back
     ribs = [obj("Rib%d" % i, (-0.9 + i * 0.45, 0.131, 0), None,
@@ -344,7 +384,8 @@ def pickup_body(t):
                          [mesh("roundedBox", (0.1, wall_h, length), t["cab"], cornerRadius=0.03)]))
         walls.append(obj("BedRail" + name, (s * 1.25, BED_WALL_TOP - (DECK_TOP - 0.15), 0), None,
                          [mesh("roundedBox", (0.14, 0.05, length + 0.02), DARK, cornerRadius=0.02)]))
-    return deck(t, [pickup_cab(t), headboard(t)] + ribs + walls)
+    floor = [obj("BedFloor", (0, 0.133, 0), None, [mesh("box", (2 * DECK_HALF_WIDTH - 0.1, 0.01, length - 0.04), BED_FLOOR)])]
+    return deck(t, [pickup_cab(t), headboard(t)] + ribs + walls + floor)
 
 # ---- geometry of the load and the straps ---------------------------------------------------------
 #
@@ -675,11 +716,13 @@ def drag_surface(L):
 
 # ---- vehicle kinds -------------------------------------------------------------------------------
 
-# What a level may change of its vehicle kind (the level's own key of the same name wins).
+# What a level may change of its vehicle kind (the level's own key of the same name wins). An open
+# front has no headboard and a cab whose back a load slides down: what braking throws forward goes
+# off the front of the deck (on the trailer, into the gap before the tractor, "cabGap" wide).
 VEHICLES = {
-    "flatbed": {"cab": (0.85, 0.2, 0.2), "deckBack": -1.0, "headboard": 2.2},
-    "pickup": {"cab": (0.16, 0.5, 0.56), "deckBack": 0.35, "headboard": 1.55},
-    "trailer": {"cab": (0.95, 0.62, 0.1), "deckBack": -3.0, "headboard": 2.2, "cabGap": 0.7},
+    "flatbed": {"cab": (0.85, 0.2, 0.2), "deckBack": -1.0, "headboard": 2.2, "openFront": False},
+    "pickup": {"cab": (0.16, 0.5, 0.56), "deckBack": 0.35, "headboard": 1.55, "openFront": False},
+    "trailer": {"cab": (0.95, 0.62, 0.1), "deckBack": -3.0, "headboard": 2.2, "cabGap": 0.7, "openFront": False},
 }
 
 # How each kind is built: (wheels and trim, body with its cab).
@@ -701,8 +744,11 @@ def vehicle_shape(L):
 def vehicle(t, straps=(), cargo=(), buckles=()):
     back = t["deckBack"]
     parts_of, body_of = BUILDERS[t["kind"]]
+    controller = {"type": "CarController"}
+    if t["openFront"]:
+        controller["holdStrappedAtBraking"] = True
     return obj("Car", (0, 0, 0), None,
-               [{"type": "Rigidbody", "isKinematic": True}, {"type": "CarController"}],
+               [{"type": "Rigidbody", "isKinematic": True}, controller],
                [obj("Straps", children=list(straps)),
                 obj("Wheels", children=parts_of(t)),
                 body_of(t),
@@ -791,6 +837,7 @@ def build_level(n, L):
                       [box_collider((2 * DECK_HALF_WIDTH + 0.1, 4.0, 0.4), friction=0.0)], layer="StrapGuide"))
     t["guides"] = guides
     t["stakeZ"] = near_z(L) + 0.15
+    t["stopZ"] = near_z(L)
     straps = [strap(i, s, length, L) for i, (s, length) in enumerate(zip(L["straps"], rope_lengths(L)))]
     buckles = [buckle(i, b, L) for i, b in enumerate(L["buckles"])]
     for side in (-1, 1):

@@ -218,6 +218,9 @@ engine::Routine GameController::DriveRoutine() {
     if (UI) UI->EnableStartButton(false);
 
     co_await Yielders::Get(DRIVE_SECONDS);
+    // Cargo that reached the road in time loses the level although its loss is reported later:
+    // a load thrown off by the braking lands in the last seconds of the drive.
+    if (ground && ground->LossPending()) co_return;
     EndGame(true);
 }
 

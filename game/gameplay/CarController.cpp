@@ -19,6 +19,7 @@ HAUL_COMPONENT(CarController) {
     t.Field("accelarationTime", &CarController::accelarationTime);
     t.Field("movingTime", &CarController::movingTime);
     t.Field("resistanceAccelaration", &CarController::resistanceAccelaration);
+    t.Field("holdStrappedAtBraking", &CarController::holdStrappedAtBraking);
     t.Method("Move", &CarController::Move);
     t.Method("RemoveStuffsParent", &CarController::RemoveStuffsParent);
 }
@@ -99,6 +100,9 @@ void CarController::FixedUpdate() {
     if (deltaTime > movingTime + accelarationTime && !removeParent) {
         for (auto& stuff : stuffs) {
             if (!stuff) continue;
+            // A vehicle with an open front has nothing ahead of the load: what a strap holds stays
+            // held, the rest is let loose and pushed over the front.
+            if (holdStrappedAtBraking && stuff->lockedByStrap && stuff->transform().parent()) continue;
             if (stuff->rigidbody) stuff->rigidbody->SetIsKinematic(false);
             // A free body left under the vehicle would be carried by every move of the vehicle on
             // top of its own speed (it keeps the vehicle's speed when it stops riding), and be

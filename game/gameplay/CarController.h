@@ -24,6 +24,9 @@ public:
     float accelarationTime = 2.0f;
     float movingTime = 3.5f;
     float resistanceAccelaration = 120.0f;
+    // Scene data: on a vehicle with an open front, items a strap holds stay held through braking
+    // (no headboard stops what the braking throws forward); the others are let loose as usual.
+    bool holdStrappedAtBraking = false;
     std::list<engine::Ref<SpringBoneSpawner>> springBones;
     std::list<engine::Ref<StuffBehavior>> stuffs;
     bool removeParent = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -27,6 +28,8 @@ void GroundBehavior::Checking(bool check) {
 
 void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     if (!checking || !collision.gameObject || !collision.gameObject->CompareTag("Stuff")) return;
+    // When and what touched first: the level checker tells from it in which phase of the drive a plan lost.
+    engine::Trace::Emit("cargo_down", {{"item", collision.gameObject->name}});
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
     if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(collision.gameObject->transform());

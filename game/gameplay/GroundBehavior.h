@@ -23,6 +23,9 @@ public:
 
     void OnCollisionEnter(const engine::Collision& collision) override;
 
+    // Cargo has touched the road and the loss is waiting to be reported.
+    bool LossPending() const { return static_cast<bool>(loss); }
+
     // Cargo whose lowest point is within this of the road's top counts as lying on it.
     static constexpr float ON_THE_ROAD = 0.25f;
 

@@ -4,9 +4,11 @@
 
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/RigidbodyConstraints.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 HAUL_COMPONENT(StuffBehavior) { t.Method("SimulateInertia", &StuffBehavior::SimulateInertia); }
@@ -27,6 +29,7 @@ void StuffBehavior::OnCollisionEnter(const engine::Collision& collision) {
     if (setParent || !collision.gameObject || !collision.gameObject->CompareTag("Connector")) return;
     transform().SetParent(parent.Get(), true);
     setParent = true;
+    lockedByStrap = collision.gameObject->layer == engine::ProjectSettings::Get().NameToLayer("Rope");
     if (rigidbody) {
         rigidbody->SetAngularVelocity(glm::vec3(0));
         rigidbody->SetVelocity(glm::vec3(0));

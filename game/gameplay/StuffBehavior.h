@@ -18,6 +18,7 @@ public:
     engine::Ref<engine::Rigidbody> rigidbody;
     engine::Ref<engine::Transform> parent;  // the cargo container it was created in
     bool setParent = false;                 // locked by a "Connector" touch; once per level
+    bool lockedByStrap = false;             // and that "Connector" was a strap's rope
 
     // Diagnostics: push routines started and pushes applied since creation.
     int pushesStarted = 0;

@@ -1,6 +1,7 @@
 // Every level played through the whole game, headless: the level's own solution wins it, pressing
 // start without strapping loses it, and every decoy plan the level file lists loses it too.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <string>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data/Assets.h"
+#include "game/core/GameController.h"
 #include "game/core/SceneNumbers.h"
 #include "support/EngineTest.h"
 #include "support/GameProcess.h"
@@ -135,6 +137,41 @@ TEST_F(LevelsTest, TheSolutionWinsAndIdleAndDecoyPlansLoseEveryLevel) {
             ASSERT_GE(breakAt, 0) << "cargo reaches the ground";
             EXPECT_LT(breakAt, lost);
         }
+    }
+}
+
+// On an open-front vehicle a stop bar holds the load through the start and only straps hold it at
+// braking: every decoy of such a level survives the start and the cruise, and its first item
+// lands while the vehicle brakes, in time to lose.
+TEST_F(LevelsTest, OpenFrontLevelsAreLostWhileBraking) {
+    UseRealAssets();
+    std::vector<std::future<Play>> plays;
+    for (const Plan& plan : AllPlans()) {
+        char file[32];
+        std::snprintf(file, sizeof file, "scenes/level%02d.json", plan.level);
+        auto text = engine::Assets::ReadText(file);
+        if (!text) continue;
+        auto car = nlohmann::json::parse(*text)["objects"][0];
+        bool openFront = car.value("/overrides//components/CarController/holdStrappedAtBraking"_json_pointer, false);
+        if (openFront && plan.what.rfind("decoy", 0) == 0) plays.push_back(Launch(plan.level, plan.what, plan.args));
+    }
+    ASSERT_FALSE(plays.empty()) << "no level has an open front";
+    const double brakingFrom = 2.0 + 3.5;  // speed-up, then cruise
+    for (auto& f : plays) {
+        Play p = f.get();
+        SCOPED_TRACE("level " + std::to_string(p.level) + ", " + p.what + ": " + States(p.run));
+        int driving = p.run.IndexOf("level_state", "state", "Driving");
+        int down = -1;
+        for (size_t i = 0; i < p.run.trace.size() && down < 0; ++i)
+            if (p.run.trace[i].value("event", "") == "cargo_down") down = static_cast<int>(i);
+        ASSERT_GE(driving, 0);
+        ASSERT_GT(down, driving) << "an item must land";
+        double at = p.run.trace[static_cast<size_t>(down)]["t"].get<double>() -
+                    p.run.trace[static_cast<size_t>(driving)]["t"].get<double>();
+        EXPECT_GT(at, brakingFrom) << "lost before the braking";
+        EXPECT_LT(at, GameController::DRIVE_SECONDS) << "landed after the time was up";
+        EXPECT_GE(p.run.IndexOf("level_state", "state", "Lost"), 0);
+        EXPECT_EQ(p.run.IndexOf("level_state", "state", "Won"), -1);
     }
 }
 

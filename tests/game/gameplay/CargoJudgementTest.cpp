@@ -141,21 +141,22 @@ TEST_F(CargoJudgementTest, TheGroundIgnoresOtherObjectsAndContactsWhileNotChecki
     EXPECT_NE(gc.State(), LevelState::Lost);
 }
 
-TEST_F(CargoJudgementTest, ALossStillWaitingIsDroppedWhenTheLevelEnds) {
+TEST_F(CargoJudgementTest, CargoLandingInTheLastSecondsLosesTheLevelAfterTheTime) {
     auto& gc = StartGameFlow();
     auto& ground = Get<GroundBehavior>("Ground");
     Find("Car/FallDetector").SetActive(false);  // the vehicle passes through the hanging crates
     gc.StartGame();
     Steps(1);
     // The crates hang where they were until the braking push frees them at 5.5 s; they land
-    // less than 1.5 s before the win at 7 s.
+    // less than 1.5 s before the time is up at 7 s: the win waits for the loss, which comes.
     for (const char* name : {"Crate1", "Crate2"}) Get<StuffBehavior>(name).rigidbody->SetIsKinematic(true);
-    engine::LogCapture log;
-    Steps(450);
+    Steps(352);  // 7.04 s: the time is up, an item has landed
     EXPECT_EQ(SoundCount("Break"), 1);
-    EXPECT_EQ(gc.State(), LevelState::Won);
+    EXPECT_TRUE(ground.LossPending());
+    EXPECT_EQ(gc.State(), LevelState::Driving) << "no win while a landed item's loss is pending";
+    Steps(100);
+    EXPECT_EQ(gc.State(), LevelState::Lost);
     EXPECT_FALSE(ground.checking);
-    EXPECT_FALSE(log.Contains("EndGame(false)")) << "no late loss report for a decided level";
 }
 
 }  // namespace

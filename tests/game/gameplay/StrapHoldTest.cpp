@@ -50,6 +50,24 @@ TEST_F(StrapHoldTest, StrappedCargoRidesThroughTheBrakingPush) {
     EXPECT_EQ(crate.pushesStarted, 85);
 }
 
+// A vehicle with an open front holds what a strap holds through the braking: the crates stay locked
+// on and no push starts; an item locked by anything else is still let loose (the level tests show it
+// with the stop bar of the open-front levels).
+TEST_F(StrapHoldTest, OnAnOpenFrontStrappedCargoStaysLockedThroughTheBraking) {
+    auto& gc = StartGameFlow();
+    Get<CarController>("Car").holdStrappedAtBraking = true;
+    StrapFirstStrap();
+    EXPECT_TRUE(DriveAndCheckCargo(gc));
+    EXPECT_EQ(gc.State(), LevelState::Won);
+    for (const char* name : {"Car/Cargo/Crate1", "Car/Cargo/Crate2"}) {
+        auto& crate = Get<StuffBehavior>(name);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(crate.lockedByStrap) << "locked by the rope's touch";
+        EXPECT_EQ(crate.pushesStarted, 0);
+        EXPECT_TRUE(crate.rigidbody->isKinematic());
+    }
+}
+
 TEST_F(StrapHoldTest, UnstrappedCargoFallsOffAndTheLevelIsLost) {
     auto& gc = StartGameFlow();
     Steps(100);
