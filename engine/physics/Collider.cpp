@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/BulletMath.h"
@@ -112,6 +113,47 @@ btCollisionShape* CapsuleCollider::CreateShape(const glm::vec3& scale) const {
     }
 }
 
+void CylinderCollider::SetRadius(float value) {
+    radiusValue = value;
+    ShapeChanged();
+}
+void CylinderCollider::SetHeight(float value) {
+    heightValue = value;
+    ShapeChanged();
+}
+void CylinderCollider::SetDirection(int value) {
+    directionValue = std::clamp(value, 0, 2);
+    ShapeChanged();
+}
+
+float CylinderCollider::ScaledRadius(const glm::vec3& scale) const {
+    const int axis = std::clamp(directionValue, 0, 2);
+    const float across = std::max(std::abs(scale[(axis + 1) % 3]), std::abs(scale[(axis + 2) % 3]));
+    return std::max(std::abs(radiusValue) * across, SMALLEST);
+}
+
+float CylinderCollider::ScaledHeight(const glm::vec3& scale) const {
+    const int axis = std::clamp(directionValue, 0, 2);
+    return std::max(std::abs(heightValue * scale[axis]), SMALLEST);
+}
+
+btCollisionShape* CylinderCollider::CreateShape(const glm::vec3& scale) const {
+    const int axis = std::clamp(directionValue, 0, 2);
+    const float r = ScaledRadius(scale), half = ScaledHeight(scale) * 0.5f;
+    // Bullet's cylinders take half extents: the axis's entry is half the height, the others the radius.
+    btVector3 extents(r, r, r);
+    extents[axis] = half;
+    btCollisionShape* shape = nullptr;
+    switch (axis) {
+        case 0: shape = new btCylinderShapeX(extents); break;
+        case 2: shape = new btCylinderShapeZ(extents); break;
+        default: shape = new btCylinderShape(extents); break;
+    }
+    // The margin lies inside the extents; a thin disk keeps one smaller than its half height.
+    shape->setMargin(std::min(shape->getMargin(), std::min(r, half) * 0.5f));
+    return shape;
+}
+
 // ---- scene data ---------------------------------------------------------------------------------
 
 namespace {
@@ -204,6 +246,32 @@ HAUL_COMPONENT(CapsuleCollider) {
         return true;
     });
     t.FieldWith("direction", [](CapsuleCollider& c, const Json& j, BindContext& ctx) {
+        int v;
+        if (!ReadValue(j, v, ctx)) return false;
+        if (v < 0 || v > 2) {
+            ctx.error = "direction must be 0 (x), 1 (y) or 2 (z)";
+            return false;
+        }
+        c.SetDirection(v);
+        return true;
+    });
+}
+
+HAUL_COMPONENT(CylinderCollider) {
+    CommonColliderFields(t);
+    t.FieldWith("radius", [](CylinderCollider& c, const Json& j, BindContext& ctx) {
+        float v;
+        if (!ReadPositive(j, v, ctx, "radius")) return false;
+        c.SetRadius(v);
+        return true;
+    });
+    t.FieldWith("height", [](CylinderCollider& c, const Json& j, BindContext& ctx) {
+        float v;
+        if (!ReadPositive(j, v, ctx, "height")) return false;
+        c.SetHeight(v);
+        return true;
+    });
+    t.FieldWith("direction", [](CylinderCollider& c, const Json& j, BindContext& ctx) {
         int v;
         if (!ReadValue(j, v, ctx)) return false;
         if (v < 0 || v > 2) {

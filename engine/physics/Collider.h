@@ -97,4 +97,26 @@ private:
     int directionValue = 1;
 };
 
+// A round cylinder along one local axis (`direction`: 0 x, 1 y, 2 z), `height` end to end: a drum
+// or a pipe lying on its side rolls on it.
+class CylinderCollider final : public Collider {
+public:
+    float radius() const { return radiusValue; }
+    void SetRadius(float value);
+    float height() const { return heightValue; }
+    void SetHeight(float value);
+    int direction() const { return directionValue; }
+    void SetDirection(int value);
+    // The radius and height as built at `scale` (the object's own scale, as CreateShape gets it).
+    float ScaledRadius(const glm::vec3& scale) const;
+    float ScaledHeight(const glm::vec3& scale) const;
+    btCollisionShape* CreateShape(const glm::vec3& scale) const override;
+
+private:
+    friend struct ColliderFields;
+    float radiusValue = 0.5f;
+    float heightValue = 1.0f;
+    int directionValue = 1;
+};
+
 }  // namespace engine
