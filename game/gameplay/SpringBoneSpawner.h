@@ -78,9 +78,18 @@ public:
 private:
     enum class Laid { NONE, CARRIED, SETTLING, TAUT };
     void LayTaut();  // the bones along TautPath, at rest
-    // A guide's outline in the strap plane, widened by a bone's radius: what the rope lies on.
+    // A guide's outline in the strap plane, widened by a bone's radius: what the rope lies on. A
+    // round guide (a cylinder across the plane, round a drum or a pipe) is the circle about
+    // `centre` of `radius`; a box guide's radius is 0.
     struct GuideTop {
         float left, right, top;
+        glm::vec2 centre{0};
+        float radius = 0;
+        // How high the guide's outline stands over x (left < x < right).
+        float HeightAt(float x) const;
+        // The points of its outline a taut rope may bend over: a box's top corners, or the upper
+        // half of a circle as a polygon round it (the rope never cuts into the circle).
+        std::vector<glm::vec2> Corners() const;
     };
     std::vector<GuideTop> GuidesInPlane(float z) const;
     // The rope's n + 1 joints (anchor's end first, clip's end last) as they are now; laid on the
