@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
@@ -26,10 +27,12 @@ void GroundBehavior::Checking(bool check) {
 }
 
 void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
-    if (!checking || !collision.gameObject || !collision.gameObject->CompareTag("Stuff")) return;
+    // An item of several colliders (a bundle of pipes) is its body's object.
+    engine::GameObject* item = collision.rigidbody ? &collision.rigidbody->gameObject() : collision.gameObject;
+    if (!checking || !item || !item->CompareTag("Stuff")) return;
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
-    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(collision.gameObject->transform());
+    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(item->transform());
 }
 
 engine::Routine GroundBehavior::Loss() {

@@ -170,6 +170,11 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
     }
 }
 
+void SpringBoneSpawner::HoldNothing() {
+    for (size_t i = 1; i < bones.size(); ++i)
+        if (bones[i]) bones[i]->tag = "Untagged";
+}
+
 float SpringBoneSpawner::Reach() const {
     float reach = 0;
     auto link = [&](const engine::Ref<engine::GameObject>& go) {

@@ -32,6 +32,9 @@ public:
     // With a parent: the anchor and every bone become kinematic children of it (the rope rides
     // rigidly). With none: the bones (not the anchor) become free top-level bodies again.
     void SetKinematicSpringBone(engine::Transform* parent);
+    // A strap left out of its buckle when the vehicle sets off holds nothing: its bones stop being
+    // connectors, so cargo that brushes the hanging rope is not locked by it.
+    void HoldNothing();
 
     // How far the pivot can be from the anchor with the rope drawn straight: the joint links of the
     // chain laid end to end in the strap's plane.
