@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
@@ -78,8 +79,12 @@ void GroundBehavior::KeepFallenCargoInSight() {
         bool lying = false;
     };
     std::vector<Piece> pieces;
+    // An item's outline is its solid colliders: a drum's catch reaches well below the drum.
+    const int catchLayer = engine::LayerMask::NameToLayer("StrapCatch");
     for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-        Bounds box = Around(item->GetComponentsInChildren<engine::Collider>());
+        std::vector<engine::Collider*> solid = item->GetComponentsInChildren<engine::Collider>();
+        std::erase_if(solid, [&](const engine::Collider* c) { return c->gameObject().layer == catchLayer; });
+        Bounds box = Around(solid);
         if (!box.Empty()) pieces.push_back({item, box});
     }
     auto restsOn = [](const Bounds& upper, const Bounds& lower) {
