@@ -566,6 +566,8 @@ def guide_of(i, item, L, body_pos):
     cylinder round each pipe of that row, so a strap wraps a drum instead of bridging its corners."""
     parts = item_guides(item)
     _, left, right, top = parts[0]
+    if len(parts) == 1:
+        top += 0.002  # a square item stands that far above what it sits on
     at = ((left + right) / 2, (DECK_TOP + top) / 2)
     comps = [box_collider((right - left, top - DECK_TOP, 0.4), friction=0.0)]
     comps += [cylinder_collider(r, 0.4, center=(cx - at[0], cy - at[1], 0), friction=0.0) for _, cx, cy, r in parts[1:]]
