@@ -39,12 +39,19 @@ def light():
                             "shadowStrength": 0.6, "shadowDistance": 30}]}
 
 
+ROAD_TILE = 20.0  # the road's collider is tiles of this length: Bullet's contacts of a round
+                  # body (a drum) with one box over a kilometre long are centimetres off, and a drum
+                  # on it sinks and creeps; on short tiles it lies still
+
+
 def ground():
-    # The collider is off until the drive starts (the level flow arms it).
+    # The colliders are off until the drive starts (the level flow arms them).
+    tiles = int(round(LENGTH / ROAD_TILE))
     return {"id": "ground", "name": "Ground", "layer": "Ground", "position": [0, 0, 0],
-            "components": [mesh("box", [16, 0.2, LENGTH], (0.33, 0.34, 0.37), offset=[0, -0.1, MID]),
-                           {"type": "BoxCollider", "size": [120, 0.2, LENGTH], "center": [0, -0.1, MID], "enabled": False},
-                           {"type": "GroundBehavior", "gameController": {"ref": "gameController"}}]}
+            "components": [mesh("box", [16, 0.2, LENGTH], (0.33, 0.34, 0.37), offset=[0, -0.1, MID])] +
+                          [{"type": "BoxCollider", "size": [120, 0.2, ROAD_TILE],
+                            "center": [0, -0.1, ROAD_START + (k + 0.5) * ROAD_TILE], "enabled": False} for k in range(tiles)] +
+                          [{"type": "GroundBehavior", "gameController": {"ref": "gameController"}}]}
 
 
 def scenery():

@@ -3,8 +3,8 @@
 Cargo: shape crate|box|barrel|tank|pipes|pipe|bale|locker, x (centre), width and height (the depth
 along the truck is the level's "depth", CARGO_DEPTH unless set: every item's near face stands in the
 plane the straps are drawn in), optional "on" (height above the deck it stands on, for stacks),
-colour, mass. Barrels, tanks and pipes lie along the truck: `pipe` is one pipe, its near end showing
-the bore, `pipes` a bundle of them (cols x rows) that moves as one item. Lockers are tall narrow
+colour, mass. Barrels, tanks and pipes lie along the truck and roll: `pipe` is one pipe, its near end
+showing the bore, `pipes` a bundle of them (cols x rows) that moves as one item and does not roll. Lockers are tall narrow
 cabinets standing up (they tip over when no strap runs over their top). "vehicle": "pickup" puts the
 level on the pickup (a short bed behind a cab with a hood), "vehicle": "trailer" on the tractor with
 its long low trailer, instead of the flatbed. Straps: side L|R of the anchor and its height y; the
@@ -12,7 +12,8 @@ rope length is fitted to the longest path any plan of the level asks of it. Buck
 snap-point height.
 Heights are world y; the deck top is at 1.0 and spans x = -1.2 .. 1.2, snap points and anchors are
 at x = +-1.5. make_levels.py checks every plan when it writes a level: a rope holds an item when it
-passes less than CATCH_HEIGHT over the top of the item's stack.
+passes less than CATCH_HEIGHT over the top of the item's stack (for a drum or a pipe: less than
+CATCH_HEIGHT beyond the circle round its axis through the top of its stack).
 """
 
 WOOD = (0.72, 0.5, 0.28)
@@ -284,7 +285,7 @@ LEVELS = {
         "vehicle": "pickup",
         "cab": (0.55, 0.3, 0.7),
         "cargo": [box(-0.8, 0.7, 0.45), box(-0.8, 0.5, 0.35, on=0.45, c=KRAFT), crate(0.15, 0.7, 1.3, c=RED),
-                  barrel(0.85, 0.55, c=YELLOW)],
+                  barrel(0.85, 0.62, c=YELLOW)],
         "straps": [L(2.95), R(2.45), R(3.05)],
         "buckles": [R(1.4), L(1.55), R(2.0), L(2.5)],
         "solution": [(1, 1), (2, 2)],
@@ -314,7 +315,7 @@ LEVELS = {
         "title": "a box on a tank between a crate and a drum: three high anchors, five buckles",
         "cab": (0.75, 0.12, 0.12),
         "cargo": [crate(-0.85, 0.6, 0.6, c=GREEN), tank(0.0, 1.0), box(0.0, 0.6, 0.4, on=1.0),
-                  barrel(0.85, 0.55, c=YELLOW)],
+                  barrel(0.85, 0.62, c=YELLOW)],
         "straps": [L(2.55), R(2.45), R(3.25)],
         "buckles": [R(1.45), L(1.4), R(2.0), L(2.1), R(2.85)],
         "solution": [(1, 1), (2, 2)],
@@ -352,10 +353,10 @@ LEVELS = {
         "decoys": [[(1, 1), (3, 4)], [(2, 2), (3, 4)]],
     },
     29: {
-        "title": "the trailer: pipes beside a tank lie low at both ends, one strap for each end",
+        "title": "the trailer: a pipe laid off the top of a tank rolls off unless strapped, pipes low at both ends",
         "vehicle": "trailer",
         "depth": 2.0,
-        "cargo": [pipe(-0.9, 0.6), tank(0.0, 1.0, c=YELLOW), pipe(0.0, 0.5, on=1.0, c=ORANGE), pipe(0.9, 0.6)],
+        "cargo": [pipe(-0.9, 0.6), tank(0.0, 1.0, c=YELLOW), pipe(0.06, 0.5, on=1.0, c=ORANGE), pipe(0.9, 0.6)],
         "straps": [L(1.3), R(1.3), L(2.7)],
         "buckles": [R(2.9), L(2.9), R(2.3)],
         "solution": [(1, 1), (2, 2)],
@@ -392,10 +393,10 @@ LEVELS = {
         "decoys": [[(1, 1), (3, 4)], [(4, 3), (1, 1)]],
     },
     33: {
-        "title": "high anchors on the trailer: a bale stack, a tank with a drum on it, a crate",
+        "title": "high anchors on the trailer: a bale stack, a crate, a drum perched on a tank that rolls off unless strapped",
         "vehicle": "trailer",
         "cab": (0.75, 0.15, 0.15),
-        "cargo": [bale(-0.85, 0.7, 0.5), box(-0.85, 0.5, 0.35, on=0.5), tank(0.05, 0.9, c=STEEL), barrel(0.05, 0.55, on=0.9, c=RED),
+        "cargo": [bale(-0.85, 0.7, 0.5), box(-0.85, 0.5, 0.35, on=0.5), tank(0.05, 0.9, c=STEEL), barrel(0.11, 0.55, on=0.9, c=RED),
                   crate(0.85, 0.6, 0.75, c=PINE)],
         "straps": [L(2.8), R(3.1), R(2.5)],
         "buckles": [R(1.3), L(1.3), L(2.6)],

@@ -87,6 +87,15 @@ def box_collider(size, center=None, trigger=False, friction=None):
     return c
 
 
+def cylinder_collider(radius, height, direction=2, center=None, friction=None):
+    c = {"type": "CylinderCollider", "radius": round(radius, 4), "height": round(height, 4), "direction": direction}
+    if center is not None:
+        c["center"] = [round(v, 4) for v in center]
+    if friction is not None:
+        c["friction"] = friction
+    return c
+
+
 def obj(name, pos=(0, 0, 0), rot=None, components=None, children=None, tag=None, layer=None, oid=None):
     o = {"name": name}
     if oid:
@@ -430,6 +439,10 @@ DRAG_TOP = 8.0
 DRAG_HALF_WIDTH = 6.0
 
 
+ROUND = ("barrel", "tank", "pipe")   # single round items: they roll, their catch is a disk
+GUIDE_SIDES = 24            # a round guide's upper half as the rope model sees it: a polygon round it
+
+
 def near_z(L):
     return CAB_BACK - CARGO_FRONT_GAP - L.get("depth", CARGO_DEPTH)
 
@@ -443,6 +456,58 @@ def item_box(item):
     w, h, _ = item["size"]
     bottom = DECK_TOP + item.get("on", 0.0)
     return item["x"] - w / 2, item["x"] + w / 2, bottom, bottom + h
+
+
+def item_centre_y(item):
+    return DECK_TOP + item.get("on", 0.0) + item["size"][1] / 2 + 0.002
+
+
+def item_circles(item):
+    """The round outline of a drum, a pipe or a bundle's pipes in the strap plane: [(cx, cy, r)],
+    or None for a square item."""
+    w, h, _ = item["size"]
+    y = item_centre_y(item)
+    if item["shape"] in ROUND:
+        return [(item["x"], y, min(w, h) / 2)]
+    if item["shape"] == "pipes":
+        cols, rows = item.get("grid", (1, 1))
+        r = min(w / cols, h / rows) / 2
+        return [(item["x"] - w / 2 + (col + 0.5) * w / cols, y - h / 2 + (row + 0.5) * h / rows, r)
+                for row in range(rows) for col in range(cols)]
+    return None
+
+
+def item_guides(item):
+    """What the item's rope guide is made of, in the strap plane: ("box", left, right, top) and
+    ("circle", cx, cy, radius), GUIDE_GAP proud of the item. A round item's box stops a bone's radius
+    below the axes of its top row, so its corners lie on the circles widened by a bone."""
+    g = GUIDE_GAP
+    circles = item_circles(item)
+    if not circles:
+        left, right, _, top = item_box(item)
+        return [("box", left - g, right + g, top + g)]
+    top = max(cy for _, cy, _ in circles)
+    left = min(cx - r for cx, _, r in circles) - g
+    right = max(cx + r for cx, _, r in circles) + g
+    out = [("box", left, right, max(DECK_TOP + 0.02, top - BONE_RADIUS))]
+    return out + [("circle", cx, cy, r + g) for cx, cy, r in circles if abs(cy - top) < 1e-6]
+
+
+def guide_corners(guide):
+    """Where a taut rope's bone centres may bend over a guide: a box's top corners, a bone's radius
+    out; round the upper half of a circle widened by a bone, the corners of a polygon round it
+    (the same polygon the game lays its ropes over)."""
+    if guide[0] == "box":
+        _, left, right, top = guide
+        return [(left - BONE_RADIUS, top + BONE_RADIUS), (right + BONE_RADIUS, top + BONE_RADIUS)]
+    _, cx, cy, r = guide
+    r += BONE_RADIUS
+    outer = r / math.cos(math.pi / (2 * GUIDE_SIDES))
+    pts = [(cx - r, cy), (cx + r, cy)]
+    for k in range(GUIDE_SIDES):
+        a = math.pi * (k + 0.5) / GUIDE_SIDES
+        pts.append((cx + outer * math.cos(a), cy + outer * math.sin(a)))
+    return pts
 
 
 def load_top(L, k):
@@ -466,9 +531,15 @@ def cargo_item(i, item, L, body_pos):
     y = DECK_TOP + item.get("on", 0.0) + h / 2 + 0.002
     z = nz + d / 2
     c = item["color"]
-    comps = [{"type": "Rigidbody", "mass": item.get("mass", 1.0), "isKinematic": True},
-             box_collider((w, h, d), friction=item.get("friction", 0.5)),
-             {"type": "StuffBehavior"}]
+    friction = item.get("friction", 0.5)
+    if shape in ROUND:  # a drum or a pipe lying along the truck rolls on its round collider
+        solid = cylinder_collider(min(w, h) / 2, d, friction=friction)
+    elif shape == "pipes":  # a bundle's pipes are its colliders (on the Pipe children)
+        solid = None
+    else:
+        solid = box_collider((w, h, d), friction=friction)
+    comps = [{"type": "Rigidbody", "mass": item.get("mass", 1.0), "isKinematic": True}] + \
+            ([solid] if solid else []) + [{"type": "StuffBehavior"}]
     kids = []
     if shape == "crate":
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.04))
@@ -481,7 +552,7 @@ def cargo_item(i, item, L, body_pos):
         comps.append(mesh("roundedBox", (w, h, d), c, cornerRadius=0.02))
         kids.append(obj("Tape", (0, h / 2 + 0.004, 0), None, [mesh("box", (w * 0.22, 0.01, d * 1.002), (0.9, 0.86, 0.7))]))
         kids.append(obj("TapeBack", (0, h * 0.2, -d / 2 - 0.004), None, [mesh("box", (w * 0.22, h * 0.6, 0.01), (0.9, 0.86, 0.7))]))
-    elif shape in ("barrel", "tank"):  # a drum lying along the truck; the collider stays square
+    elif shape in ("barrel", "tank"):  # a drum lying along the truck
         kids.append(obj("Shell", (0, 0, 0), (90, 0, 0), [mesh("cylinder", None, c, radius=min(w, h) / 2, height=d)]))
         for k, zz in enumerate((-d * 0.3, d * 0.3)):
             kids.append(obj("Hoop%d" % k, (0, 0, zz), (90, 0, 0), [mesh("cylinder", None, (0.25, 0.25, 0.27), radius=min(w, h) / 2 + 0.015, height=0.06)]))
@@ -493,7 +564,9 @@ def cargo_item(i, item, L, body_pos):
             for col in range(cols):
                 px, py = -w / 2 + (col + 0.5) * w / cols, -h / 2 + (row + 0.5) * h / rows
                 name = "Pipe%d" % (row * cols + col + 1)
-                kids.append(obj(name, (px, py, 0), (90, 0, 0), [mesh("cylinder", None, c, radius=r - 0.01, height=d)]))
+                kids.append(obj(name, (px, py, 0), (90, 0, 0),
+                                [cylinder_collider(r, d, direction=1, friction=friction),
+                                 mesh("cylinder", None, c, radius=r - 0.01, height=d)], layer="Cargo"))
                 kids.append(obj(name + "Bore", (px, py, -d / 2 - 0.006), (90, 0, 0),
                                 [mesh("cylinder", None, (0.12, 0.12, 0.13), radius=r * 0.62, height=0.012)]))
     elif shape == "bale":
@@ -512,18 +585,35 @@ def cargo_item(i, item, L, body_pos):
     else:
         raise ValueError("unknown cargo shape " + shape)
     catch_z = sz + BONE_RADIUS + CATCH_GAP + CATCH_DEPTH / 2 - z
-    catch_h = load_top(L, i) - (y + h / 2) + CATCH_HEIGHT + 0.05
-    kids.append(obj("StrapCatch", (0, h / 2 + catch_h / 2 - 0.05, catch_z), None,
-                    [box_collider((w, catch_h, CATCH_DEPTH))], layer="StrapCatch"))
+    if shape in ROUND:
+        # A disk on the drum's axis: whichever way the drum has rolled, its edge stands CATCH_HEIGHT
+        # beyond the top of the drum (and of what stands on it) all round.
+        rk = load_top(L, i) - y + CATCH_HEIGHT
+        kids.append(obj("StrapCatch", (0, 0, catch_z), None,
+                        [cylinder_collider(rk, CATCH_DEPTH)], layer="StrapCatch"))
+    else:
+        catch_h = load_top(L, i) - (y + h / 2) + CATCH_HEIGHT + 0.05
+        kids.append(obj("StrapCatch", (0, h / 2 + catch_h / 2 - 0.05, catch_z), None,
+                        [box_collider((w, catch_h, CATCH_DEPTH))], layer="StrapCatch"))
     o = obj(item.get("name", "Cargo%d" % (i + 1)), (item["x"], y, z), None, comps, kids, tag="Stuff", layer="Cargo")
-    # The guide reaches down to the deck (a stack's guides are one solid block: a rope pulled hard
-    # over a small item on top cannot slip between them) and has no friction, so a rope slides over
-    # it into the shortest path from anchor to buckle.
-    g = GUIDE_GAP
-    top = y + h / 2 + g
-    guide = obj("Guide%d" % (i + 1), (item["x"] - body_pos[0], (DECK_TOP + top) / 2 - body_pos[1], sz - body_pos[2]), None,
-                [box_collider((w + 2 * g, top - DECK_TOP, 0.4), friction=0.0)], layer="StrapGuide")
-    return o, guide
+    return o, guide_of(i, item, L, body_pos)
+
+
+def guide_of(i, item, L, body_pos):
+    """The item's rope guide in the strap plane, part of the truck. It reaches down to the deck (a
+    stack's guides are one solid block: a rope pulled hard over a small item on top cannot slip
+    between them) and has no friction, so a rope slides over it into the shortest path from anchor
+    to buckle. Round cargo's guide is round on top: a box up to the axes of its top row and a
+    cylinder round each pipe of that row, so a strap wraps a drum instead of bridging its corners."""
+    parts = item_guides(item)
+    _, left, right, top = parts[0]
+    if len(parts) == 1:
+        top += 0.002  # a square item stands that far above what it sits on
+    at = ((left + right) / 2, (DECK_TOP + top) / 2)
+    comps = [box_collider((right - left, top - DECK_TOP, 0.4), friction=0.0)]
+    comps += [cylinder_collider(r, 0.4, center=(cx - at[0], cy - at[1], 0), friction=0.0) for _, cx, cy, r in parts[1:]]
+    return obj("Guide%d" % (i + 1), (at[0] - body_pos[0], at[1] - body_pos[1], strap_z(L) - body_pos[2]), None,
+               comps, layer="StrapGuide")
 
 
 # ---- the path of a strap ------------------------------------------------------------------------
@@ -536,12 +626,9 @@ def rope_path(L, strap_, buckle_):
     a, s = (ax, strap_["y"]), (sx, buckle_["y"])
     lo, hi = min(ax, sx), max(ax, sx)
     pts = [a, s]
-    r = GUIDE_GAP + BONE_RADIUS
     for it in L["cargo"]:
-        left, right, _, top = item_box(it)
-        for x in (left - r, right + r):
-            if lo < x < hi:
-                pts.append((x, top + r))
+        for guide in item_guides(it):
+            pts += [p for p in guide_corners(guide) if lo < p[0] < hi]
     pts.sort()
     hull = []
     for p in pts:
@@ -569,11 +656,24 @@ def path_height(path, x):
     return None
 
 
+def segment_distance(p, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    span = dx * dx + dy * dy
+    t = 0.0 if span < 1e-12 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / span))
+    return math.hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy)
+
+
 def clearance(L, path, k):
-    """Least height of the rope's underside above the top of item k's stack over the item's width
-    (None: the rope does not pass over it)."""
-    left, right, _, _ = item_box(L["cargo"][k])
+    """Least gap between the rope's underside and the top of item k's stack over the item's width
+    (None: the rope does not pass over it). A round item's gap is measured from its axis, as its
+    disk catch reaches: out to the top of its stack, the same all round."""
+    it = L["cargo"][k]
     top = load_top(L, k)
+    if it["shape"] in ROUND:
+        centre = (it["x"], item_centre_y(it))
+        near = min(segment_distance(centre, a, b) for a, b in zip(path, path[1:]))
+        return near - BONE_RADIUS - (top - centre[1])
+    left, right, _, _ = item_box(it)
     hs = [path_height(path, left + (right - left) * k / 20) for k in range(21)]
     hs = [h for h in hs if h is not None]
     if not hs:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/BulletMath.h"
@@ -85,31 +86,55 @@ btCollisionShape* SphereCollider::CreateShape(const glm::vec3& scale) const {
     return new btSphereShape(std::max(std::abs(radiusValue) * s, SMALLEST));
 }
 
-void CapsuleCollider::SetRadius(float value) {
+void AxialCollider::SetRadius(float value) {
     radiusValue = value;
     ShapeChanged();
 }
-void CapsuleCollider::SetHeight(float value) {
+void AxialCollider::SetHeight(float value) {
     heightValue = value;
     ShapeChanged();
 }
-void CapsuleCollider::SetDirection(int value) {
+void AxialCollider::SetDirection(int value) {
     directionValue = std::clamp(value, 0, 2);
     ShapeChanged();
 }
 
+float AxialCollider::ScaledRadius(const glm::vec3& scale) const {
+    const int axis = direction();
+    const float across = std::max(std::abs(scale[(axis + 1) % 3]), std::abs(scale[(axis + 2) % 3]));
+    return std::max(std::abs(radiusValue) * across, SMALLEST);
+}
+
+float AxialCollider::ScaledHeight(const glm::vec3& scale) const {
+    return std::abs(heightValue * scale[direction()]);
+}
+
 btCollisionShape* CapsuleCollider::CreateShape(const glm::vec3& scale) const {
-    int axis = std::clamp(directionValue, 0, 2);
-    float along = scale[axis];
-    float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-    float r = std::max(std::abs(radiusValue) * across, SMALLEST);
+    const float r = ScaledRadius(scale);
     // Bullet's height is the distance between the two cap centres.
-    float cylinder = std::max(std::abs(heightValue) * along - 2 * r, 0.0f);
-    switch (axis) {
+    const float cylinder = std::max(ScaledHeight(scale) - 2 * r, 0.0f);
+    switch (direction()) {
         case 0: return new btCapsuleShapeX(r, cylinder);
         case 2: return new btCapsuleShapeZ(r, cylinder);
         default: return new btCapsuleShape(r, cylinder);
     }
+}
+
+btCollisionShape* CylinderCollider::CreateShape(const glm::vec3& scale) const {
+    const int axis = direction();
+    const float r = ScaledRadius(scale), half = std::max(ScaledHeight(scale), SMALLEST) * 0.5f;
+    // Bullet's cylinders take half extents: the axis's entry is half the height, the others the radius.
+    btVector3 extents(r, r, r);
+    extents[axis] = half;
+    btCollisionShape* shape = nullptr;
+    switch (axis) {
+        case 0: shape = new btCylinderShapeX(extents); break;
+        case 2: shape = new btCylinderShapeZ(extents); break;
+        default: shape = new btCylinderShape(extents); break;
+    }
+    // The margin lies inside the extents; a thin disk keeps one smaller than its half height.
+    shape->setMargin(std::min(shape->getMargin(), std::min(r, half) * 0.5f));
+    return shape;
 }
 
 // ---- scene data ---------------------------------------------------------------------------------
@@ -185,25 +210,31 @@ HAUL_COMPONENT(SphereCollider) {
     });
 }
 
-HAUL_COMPONENT(CapsuleCollider) {
+// Radius, height and direction of a capsule or a cylinder; a cylinder's height must be above 0.
+template <class T>
+void AxialFields(ComponentTypeBuilder<T>& t, bool flatEnds) {
     CommonColliderFields(t);
-    t.FieldWith("radius", [](CapsuleCollider& c, const Json& j, BindContext& ctx) {
+    t.FieldWith("radius", [](T& c, const Json& j, BindContext& ctx) {
         float v;
         if (!ReadPositive(j, v, ctx, "radius")) return false;
         c.SetRadius(v);
         return true;
     });
-    t.FieldWith("height", [](CapsuleCollider& c, const Json& j, BindContext& ctx) {
+    t.FieldWith("height", [flatEnds](T& c, const Json& j, BindContext& ctx) {
         float v;
-        if (!ReadValue(j, v, ctx)) return false;
-        if (v < 0) {
-            ctx.error = "height must not be negative";
-            return false;
+        if (flatEnds) {
+            if (!ReadPositive(j, v, ctx, "height")) return false;
+        } else {
+            if (!ReadValue(j, v, ctx)) return false;
+            if (v < 0) {
+                ctx.error = "height must not be negative";
+                return false;
+            }
         }
         c.SetHeight(v);
         return true;
     });
-    t.FieldWith("direction", [](CapsuleCollider& c, const Json& j, BindContext& ctx) {
+    t.FieldWith("direction", [](T& c, const Json& j, BindContext& ctx) {
         int v;
         if (!ReadValue(j, v, ctx)) return false;
         if (v < 0 || v > 2) {
@@ -214,5 +245,9 @@ HAUL_COMPONENT(CapsuleCollider) {
         return true;
     });
 }
+
+HAUL_COMPONENT(CapsuleCollider) { AxialFields(t, false); }
+
+HAUL_COMPONENT(CylinderCollider) { AxialFields(t, true); }
 
 }  // namespace engine

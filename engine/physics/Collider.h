@@ -79,8 +79,9 @@ private:
     float radiusValue = 0.5f;
 };
 
-// A capsule along one local axis (`direction`: 0 x, 1 y, 2 z); `height` includes both caps.
-class CapsuleCollider final : public Collider {
+// A round shape along one local axis (`direction`: 0 x, 1 y, 2 z) of `radius` and `height`
+// end to end: the capsule and the cylinder.
+class AxialCollider : public Collider {
 public:
     float radius() const { return radiusValue; }
     void SetRadius(float value);
@@ -88,13 +89,32 @@ public:
     void SetHeight(float value);
     int direction() const { return directionValue; }
     void SetDirection(int value);
-    btCollisionShape* CreateShape(const glm::vec3& scale) const override;
+    // The radius and height as built at `scale` (the object's own scale, as CreateShape gets it).
+    float ScaledRadius(const glm::vec3& scale) const;
+    float ScaledHeight(const glm::vec3& scale) const;
+
+protected:
+    explicit AxialCollider(float height) : heightValue(height) {}
 
 private:
     friend struct ColliderFields;
     float radiusValue = 0.5f;
-    float heightValue = 2.0f;
+    float heightValue;
     int directionValue = 1;
+};
+
+// A capsule: `height` includes both caps.
+class CapsuleCollider final : public AxialCollider {
+public:
+    CapsuleCollider() : AxialCollider(2.0f) {}
+    btCollisionShape* CreateShape(const glm::vec3& scale) const override;
+};
+
+// A cylinder with flat ends: a drum or a pipe lying on its side rolls on it.
+class CylinderCollider final : public AxialCollider {
+public:
+    CylinderCollider() : AxialCollider(1.0f) {}
+    btCollisionShape* CreateShape(const glm::vec3& scale) const override;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/Screen.h"
+#include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/render/Camera.h"
@@ -81,13 +82,23 @@ namespace {
 std::vector<glm::vec3> PathOverLoad(glm::vec3 a, glm::vec3 b, float lift) {
     std::vector<glm::vec2> points{{a.x, a.y}, {b.x, b.y}};
     float lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+    const int catchLayer = engine::LayerMask::NameToLayer("StrapCatch");
     for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-        auto* box = item->GetComponent<engine::BoxCollider>();
-        if (!box) continue;
-        glm::vec3 half = box->size() * 0.5f * glm::abs(item->transform().lossyScale());
-        glm::vec3 c = item->transform().position();
-        for (float x : {c.x - half.x - lift, c.x + half.x + lift})
-            if (x > lo && x < hi) points.emplace_back(x, c.y + half.y + lift);
+        // The item's outline: the bounds of its solid colliders (a drum's cylinder, a bundle's
+        // pipes), not of the catch that reaches above it.
+        bool any = false;
+        glm::vec3 min(1e9f), max(-1e9f);
+        for (engine::Collider* c : item->GetComponentsInChildren<engine::Collider>()) {
+            if (c->gameObject().layer == catchLayer || c->isTrigger()) continue;
+            glm::vec3 lo3, hi3;
+            c->GetBounds(lo3, hi3);
+            min = glm::min(min, lo3);
+            max = glm::max(max, hi3);
+            any = true;
+        }
+        if (!any) continue;
+        for (float x : {min.x - lift, max.x + lift})
+            if (x > lo && x < hi) points.emplace_back(x, max.y + lift);
     }
     std::sort(points.begin(), points.end(), [](glm::vec2 p, glm::vec2 q) { return p.x < q.x; });
     std::vector<glm::vec2> hull;

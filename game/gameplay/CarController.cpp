@@ -74,9 +74,10 @@ void CarController::Move() {
                 if (buckle->Occupied() && buckle->occupyBuckle) buckled.push_back(buckle->occupyBuckle.Get());
     for (auto& rope : springBones) {
         if (!rope) continue;
-        if (rope->pivot && std::find(buckled.begin(), buckled.end(), &rope->pivot->transform()) != buckled.end())
-            rope->PullTight();
+        const bool holds = rope->pivot && std::find(buckled.begin(), buckled.end(), &rope->pivot->transform()) != buckled.end();
+        if (holds) rope->PullTight();
         rope->SetKinematicSpringBone(&transform());
+        if (!holds) rope->HoldNothing();
     }
     for (auto& stuff : stuffs) {
         if (!stuff) continue;

@@ -3,6 +3,7 @@
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Transform.h"
 #include "game/gameplay/CarController.h"
 
@@ -17,7 +18,10 @@ void FallingObjectDetector::Start() {
 }
 
 void FallingObjectDetector::OnTriggerEnter(engine::Collider& other) {
-    if (falloutStuff || !other.gameObject().CompareTag("Stuff")) return;
+    // An item of several colliders (a bundle of pipes) is its body's object.
+    const engine::Rigidbody* body = other.attachedRigidbody();
+    const engine::GameObject& item = body ? body->gameObject() : other.gameObject();
+    if (falloutStuff || !item.CompareTag("Stuff")) return;
     if (carController) carController->RemoveStuffsParent();
     falloutStuff = true;
 }

@@ -5,8 +5,10 @@
 
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
@@ -27,12 +29,14 @@ void GroundBehavior::Checking(bool check) {
 }
 
 void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
-    if (!checking || !collision.gameObject || !collision.gameObject->CompareTag("Stuff")) return;
+    // An item of several colliders (a bundle of pipes) is its body's object.
+    engine::GameObject* item = collision.rigidbody ? &collision.rigidbody->gameObject() : collision.gameObject;
+    if (!checking || !item || !item->CompareTag("Stuff")) return;
     // When and what touched first: the level checker tells from it in which phase of the drive a plan lost.
-    engine::Trace::Emit("cargo_down", {{"item", collision.gameObject->name}});
+    engine::Trace::Emit("cargo_down", {{"item", item->name}});
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
-    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(collision.gameObject->transform());
+    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(item->transform());
 }
 
 engine::Routine GroundBehavior::Loss() {
@@ -78,8 +82,12 @@ void GroundBehavior::KeepFallenCargoInSight() {
         bool lying = false;
     };
     std::vector<Piece> pieces;
+    // An item's outline is its solid colliders: a drum's catch reaches well below the drum.
+    const int catchLayer = engine::LayerMask::NameToLayer("StrapCatch");
     for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-        Bounds box = Around(item->GetComponentsInChildren<engine::Collider>());
+        std::vector<engine::Collider*> solid = item->GetComponentsInChildren<engine::Collider>();
+        std::erase_if(solid, [&](const engine::Collider* c) { return c->gameObject().layer == catchLayer; });
+        Bounds box = Around(solid);
         if (!box.Empty()) pieces.push_back({item, box});
     }
     auto restsOn = [](const Bounds& upper, const Bounds& lower) {

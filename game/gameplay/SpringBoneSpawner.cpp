@@ -48,6 +48,12 @@ float BoneRadius(const engine::Ref<engine::GameObject>& bone) {
     return sphere->radius() * std::max({scale.x, scale.y, scale.z});
 }
 
+glm::vec3 Axis(int direction) {
+    glm::vec3 a(0);
+    a[std::clamp(direction, 0, 2)] = 1;
+    return a;
+}
+
 const engine::Transform* RootOf(const engine::Transform* t) {
     while (t && t->parent()) t = t->parent();
     return t;
@@ -164,6 +170,11 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
     }
 }
 
+void SpringBoneSpawner::HoldNothing() {
+    for (size_t i = 1; i < bones.size(); ++i)
+        if (bones[i]) bones[i]->tag = "Untagged";
+}
+
 float SpringBoneSpawner::Reach() const {
     float reach = 0;
     auto link = [&](const engine::Ref<engine::GameObject>& go) {
@@ -221,7 +232,34 @@ std::vector<SpringBoneSpawner::GuideTop> SpringBoneSpawner::GuidesInPlane(float 
         glm::vec3 gLo, gHi;
         c->GetBounds(gLo, gHi);
         if (z < gLo.z || z > gHi.z) continue;  // not in this strap's plane
-        out.push_back({gLo.x - r, gHi.x + r, gHi.y + r});
+        GuideTop g{gLo.x - r, gHi.x + r, gHi.y + r};
+        auto* round = dynamic_cast<const engine::CylinderCollider*>(c);
+        if (round && std::fabs(glm::normalize(c->transform().TransformDirection(Axis(round->direction()))).z) > 0.999f) {
+            const engine::Transform& t = c->transform();
+            g.centre = glm::vec2(t.TransformPoint(round->center()));
+            g.radius = round->ScaledRadius(glm::abs(t.lossyScale())) + r;
+        }
+        out.push_back(g);
+    }
+    return out;
+}
+
+float SpringBoneSpawner::GuideTop::HeightAt(float x) const {
+    if (radius <= 0) return top;
+    const float dx = x - centre.x;
+    return centre.y + std::sqrt(std::max(0.0f, radius * radius - dx * dx));
+}
+
+std::vector<glm::vec2> SpringBoneSpawner::GuideTop::Corners() const {
+    if (radius <= 0) return {{left, top}, {right, top}};
+    // A polygon of SIDES sides round the upper half circle: its corners stand a little outside it.
+    constexpr int SIDES = 24;
+    constexpr float PI = 3.14159265f;
+    const float outer = radius / std::cos(PI / (2 * SIDES));
+    std::vector<glm::vec2> out{{centre.x - radius, centre.y}, {centre.x + radius, centre.y}};
+    for (int k = 0; k < SIDES; ++k) {
+        const float a = PI * (static_cast<float>(k) + 0.5f) / SIDES;
+        out.emplace_back(centre.x + outer * std::cos(a), centre.y + outer * std::sin(a));
     }
     return out;
 }
@@ -232,8 +270,8 @@ std::vector<glm::vec3> SpringBoneSpawner::TautPathBetween(const glm::vec3& from,
 
     std::vector<glm::vec2> pts{glm::vec2(from), glm::vec2(to)};
     for (const GuideTop& g : GuidesInPlane(z))
-        for (float x : {g.left, g.right})
-            if (lo < x && x < hi) pts.emplace_back(x, g.top);
+        for (const glm::vec2& p : g.Corners())
+            if (lo < p.x && p.x < hi) pts.push_back(p);
     std::vector<glm::vec2> hull = UpperHull(std::move(pts));
     if (glm::distance(hull.front(), glm::vec2(from)) > glm::distance(hull.back(), glm::vec2(from)))
         std::reverse(hull.begin(), hull.end());
@@ -420,7 +458,7 @@ std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
         sag[i] = std::sin(3.14159265f * u);
         if (i == 0 || i == SAMPLES) continue;  // the ends stay on the anchor and the clip
         for (const GuideTop& g : guides)
-            if (g.left < base[i].x && base[i].x < g.right) floor[i] = std::max(floor[i], g.top);
+            if (g.left < base[i].x && base[i].x < g.right) floor[i] = std::max(floor[i], g.HeightAt(base[i].x));
     }
     // The slack sags the path down (by `d` at its middle) until it is as long as the rope; where
     // it comes to rest on a guide or bends round a corner it is rounded off, as a strap would be.

@@ -32,6 +32,9 @@ public:
     // With a parent: the anchor and every bone become kinematic children of it (the rope rides
     // rigidly). With none: the bones (not the anchor) become free top-level bodies again.
     void SetKinematicSpringBone(engine::Transform* parent);
+    // A strap left out of its buckle when the vehicle sets off holds nothing: its bones stop being
+    // connectors, so cargo that brushes the hanging rope is not locked by it.
+    void HoldNothing();
 
     // How far the pivot can be from the anchor with the rope drawn straight: the joint links of the
     // chain laid end to end in the strap's plane.
@@ -78,9 +81,18 @@ public:
 private:
     enum class Laid { NONE, CARRIED, SETTLING, TAUT };
     void LayTaut();  // the bones along TautPath, at rest
-    // A guide's outline in the strap plane, widened by a bone's radius: what the rope lies on.
+    // A guide's outline in the strap plane, widened by a bone's radius: what the rope lies on. A
+    // round guide (a cylinder across the plane, round a drum or a pipe) is the circle about
+    // `centre` of `radius`; a box guide's radius is 0.
     struct GuideTop {
         float left, right, top;
+        glm::vec2 centre{0};
+        float radius = 0;
+        // How high the guide's outline stands over x (left < x < right).
+        float HeightAt(float x) const;
+        // The points of its outline a taut rope may bend over: a box's top corners, or the upper
+        // half of a circle as a polygon round it (the rope never cuts into the circle).
+        std::vector<glm::vec2> Corners() const;
     };
     std::vector<GuideTop> GuidesInPlane(float z) const;
     // The rope's n + 1 joints (anchor's end first, clip's end last) as they are now; laid on the

@@ -228,3 +228,40 @@ TEST_F(PhysicsTest, BodiesComeAndGoWithTheirObjects) {
     EXPECT_EQ(engine::Physics::BodyCount(), 0);
     EXPECT_EQ(engine::Physics::ColliderObjectCount(), 1) << "only the ground is left";
 }
+
+// A drum lying along z on the ground and a box of the same outline get the same sideways shove:
+// the drum rolls on (turning about its axis, travelling on), the box slides a little and stops
+// upright. A bundle of two drums on one body rests on the ground without rolling away by itself.
+TEST_F(PhysicsTest, ACylinderOnItsSideRollsWhereABoxSlidesAndStops) {
+    StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 20});
+    auto drum = [&](const std::string& name, glm::vec3 at) {
+        engine::GameObject* go = Make(name, at);
+        auto* c = go->AddComponent<engine::CylinderCollider>();
+        c->SetRadius(0.5f);
+        c->SetHeight(1.5f);
+        c->SetDirection(2);
+        return go->AddComponent<Rigidbody>();
+    };
+    Rigidbody* rolling = drum("Drum", {-4, 0.5f, 0});
+    Rigidbody* box = BodyBox("Box", {4, 0.5f, 0}, {1, 1, 1.5f});
+    engine::GameObject* bundle = Make("Bundle", {0, 0.25f, 5});
+    for (float x : {-0.25f, 0.25f}) {
+        auto* c = Make("Pipe", {x, 0.25f, 5}, bundle)->AddComponent<engine::CylinderCollider>();
+        c->SetRadius(0.25f);
+        c->SetHeight(1.5f);
+        c->SetDirection(2);
+    }
+    Rigidbody* pair = bundle->AddComponent<Rigidbody>();
+    Step(30);
+    EXPECT_NEAR(rolling->transform().position().y, 0.5f, 0.02f) << "the drum rests on its side";
+    EXPECT_LT(glm::length(pair->velocity()), 0.01f) << "two pipes side by side rest";
+    for (Rigidbody* rb : {rolling, box}) rb->AddForce({3, 0, 0}, ForceMode::VELOCITY_CHANGE);
+    Step(120);
+    EXPECT_GT(std::abs(rolling->angularVelocity().z), 1.0f) << "still rolling after two seconds";
+    EXPECT_GT(rolling->transform().position().x - -4.0f, 4.0f);
+    EXPECT_GT(std::abs(rolling->transform().up().x), 0.1f) << "it turned about its axis";
+    EXPECT_LT(glm::length(box->velocity()), 0.01f) << "the box has stopped";
+    EXPECT_LT(box->transform().position().x - 4.0f, 1.5f);
+    EXPECT_NEAR(box->transform().up().y, 1.0f, 1e-3f) << "upright";
+    EXPECT_NEAR(pair->transform().position().x, 0.0f, 0.01f);
+}

@@ -93,7 +93,9 @@ TEST_F(PhysicsTest, SceneDataSetsEveryPhysicsField) {
          "autoConfigureConnectedAnchor": false, "connectedAnchor": [0, -0.25, 0],
          "lowTwistLimit": -5, "highTwistLimit": 15, "swing1Limit": 40, "swing2Limit": 30}]},
       {"id": "box", "name": "Box", "components": [
-        {"type": "BoxCollider", "size": [1, 2, 3], "center": [0, 0, 0], "isTrigger": false, "friction": 0.6, "bounciness": 0.25}]}
+        {"type": "BoxCollider", "size": [1, 2, 3], "center": [0, 0, 0], "isTrigger": false, "friction": 0.6, "bounciness": 0.25}]},
+      {"name": "Drum", "position": [5, 0, 0], "components": [
+        {"type": "CylinderCollider", "radius": 0.4, "height": 1.5, "direction": 2, "friction": 0.3}]}
     ]})";
     std::string error;
     ASSERT_TRUE(engine::SceneLoader::BuildFromText(text, *scene, "physics.json", error)) << error;
@@ -118,6 +120,14 @@ TEST_F(PhysicsTest, SceneDataSetsEveryPhysicsField) {
     auto* box = engine::GameObject::Find("Box")->GetComponent<engine::BoxCollider>();
     EXPECT_EQ(box->size(), glm::vec3(1, 2, 3));
     EXPECT_FLOAT_EQ(box->bounciness(), 0.25f);
+    auto* drum = engine::GameObject::Find("Drum")->GetComponent<engine::CylinderCollider>();
+    EXPECT_EQ(drum->direction(), 2);
+    EXPECT_FLOAT_EQ(drum->radius(), 0.4f);
+    EXPECT_FLOAT_EQ(drum->height(), 1.5f);
+    glm::vec3 lo, hi;
+    drum->GetBounds(lo, hi);
+    EXPECT_NEAR(hi.z - lo.z, 1.5f, 1e-3f) << "the height runs along z";
+    EXPECT_NEAR(hi.x - lo.x, 0.8f, 1e-3f);
     Step();
     EXPECT_TRUE(joint->IsActive());
     EXPECT_LT(joint->AnchorGap(), 1e-3f);
@@ -135,6 +145,9 @@ TEST_F(PhysicsTest, SceneDataRefusesBadPhysicsValues) {
         {R"({"type": "BoxCollider", "size": [1, -1, 1]})", "size"},
         {R"({"type": "BoxCollider", "bounciness": 2})", "bounciness"},
         {R"({"type": "CapsuleCollider", "direction": 3})", "direction"},
+        {R"({"type": "CylinderCollider", "direction": -1})", "direction"},
+        {R"({"type": "CylinderCollider", "height": 0})", "height"},
+        {R"({"type": "CylinderCollider", "radius": 0})", "radius"},
         {R"({"type": "CharacterJoint", "connectedBody": {"ref": "nobody"}})", "nobody"},
     };
     for (const Case& c : cases) {

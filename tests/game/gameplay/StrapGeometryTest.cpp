@@ -41,6 +41,15 @@ constexpr float CLIP_BACK = 0.36f, CLIP_FRONT = 0.17f, CLIP_HALF_HEIGHT = 0.12f;
 struct Item {
     std::string name;
     float left, right, top;
+    // A drum or a pipe lying along the truck: the circle of its outline in the strap plane.
+    float radius = 0;
+    glm::vec2 centre{0};
+    // How high the item's outline stands over x.
+    float TopAt(float x) const {
+        if (radius <= 0) return top;
+        const float dx = x - centre.x;
+        return centre.y + std::sqrt(std::max(0.0f, radius * radius - dx * dx));
+    }
 };
 
 glm::vec2 Screen(const glm::vec3& world) {
@@ -118,10 +127,24 @@ protected:
     std::vector<Item> Items() {
         std::vector<Item> out;
         for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-            auto* box = go->GetComponent<engine::BoxCollider>();
-            if (!box) continue;
-            glm::vec3 c = go->transform().position(), half = box->size() * 0.5f;
-            out.push_back({go->name, c.x - half.x, c.x + half.x, c.y + half.y});
+            glm::vec3 c = go->transform().position();
+            if (auto* box = go->GetComponent<engine::BoxCollider>()) {
+                glm::vec3 half = box->size() * 0.5f;
+                out.push_back({go->name, c.x - half.x, c.x + half.x, c.y + half.y});
+            } else if (auto* drum = go->GetComponent<engine::CylinderCollider>()) {
+                const float r = drum->radius();
+                out.push_back({go->name, c.x - r, c.x + r, c.y + r, r, glm::vec2(c)});
+            } else {  // a bundle of pipes: the outline of its pipes
+                glm::vec3 lo(1e9f), hi(-1e9f);
+                for (auto* pipe : go->GetComponentsInChildren<engine::CylinderCollider>()) {
+                    if (pipe->gameObject().layer != go->layer) continue;  // not the catch
+                    glm::vec3 a, b;
+                    pipe->GetBounds(a, b);
+                    lo = glm::min(lo, a);
+                    hi = glm::max(hi, b);
+                }
+                if (lo.x < hi.x) out.push_back({go->name, lo.x, hi.x, hi.y});
+            }
         }
         return out;
     }
@@ -175,7 +198,7 @@ TEST_P(StrapGeometryTest, BuckledStrapsRunOverTheLoadFromAnchorToClip) {
         for (const Item& item : items)
             for (float x = item.left + 0.15f; x < item.right - 0.15f; x += 0.05f)
                 if (auto y = LineHeightAt(line, x)) {
-                    EXPECT_GT(*y, item.top) << item.name << " at x " << x << ": the strap must pass over it, not through it";
+                    EXPECT_GT(*y, item.TopAt(x)) << item.name << " at x " << x << ": the strap must pass over it, not through it";
                     EXPECT_GT(highest, item.top);
                 }
     }
@@ -240,7 +263,7 @@ TEST_P(StrapGeometryTest, ABuckledRopeLiesOverTheLoadAtTheStartWhateverTheDragDi
             for (size_t i = 1; i < strap->bones.size(); ++i) {
                 glm::vec3 p = strap->bones[i]->transform().position();
                 if (p.x > item.left + 0.15f && p.x < item.right - 0.15f) {
-                    EXPECT_GT(p.y, item.top) << item.name << ", bone " << i;
+                    EXPECT_GT(p.y, item.TopAt(p.x)) << item.name << ", bone " << i;
                 }
             }
         }
@@ -269,6 +292,39 @@ TEST_P(StrapGeometryTest, LooseStrapsHangAtRestFromTheStart) {
         glm::vec3 boneEnd = strap->bones.back()->transform().TransformPoint(joint->connectedAnchor());
         EXPECT_LT(glm::distance(clipEnd, boneEnd), 0.02f);
     }
+}
+
+// Level 3: one strap over a big drum and a small one. Pulled tight, the rope wraps the big drum:
+// every bone over its upper half lies on the circle round it (the drum's radius, the guide's gap
+// and a bone's radius from its axis), where a rope over a square guide would bridge its corners
+// and stand off its shoulders by a tenth of a unit.
+class DrumLevelTest : public PlayedLevel<int> {
+protected:
+    int Level() const override { return 3; }
+};
+
+TEST_F(DrumLevelTest, ABuckledStrapWrapsTheDrumItRunsOver) {
+    ASSERT_TRUE(RunUntil(LevelState::Driving, 30));
+    Frames(1);
+    const Item* drum = nullptr;
+    auto items = Items();
+    for (const Item& item : items)
+        if (item.radius > 0 && (!drum || item.radius > drum->radius)) drum = &item;
+    ASSERT_NE(drum, nullptr) << "level 3 carries drums";
+    constexpr float GUIDE_GAP = 0.03f;
+    int onTheDrum = 0;
+    for (SpringBoneSpawner* strap : Straps()) {
+        if (!Buckled(*strap)) continue;
+        for (size_t i = 1; i < strap->bones.size(); ++i) {
+            const glm::vec3 p = strap->bones[i]->transform().position();
+            const glm::vec2 off = glm::vec2(p) - drum->centre;
+            if (off.y < drum->radius * 0.5f || std::fabs(off.x) > drum->radius * 0.8f) continue;
+            EXPECT_NEAR(glm::length(off), drum->radius + GUIDE_GAP + BONE_HALF, 0.02f) << "bone " << i << " at x " << p.x;
+            ++onTheDrum;
+        }
+    }
+    EXPECT_GE(onTheDrum, 3) << "the strap runs over the big drum";
+    EXPECT_TRUE(RunUntil(LevelState::Won, 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StrapGeometryTest, ::testing::Range(1, 11));

@@ -277,11 +277,11 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     int seen = 0;
     for (Frames(10, step); Controller()->State() == LevelState::Lost; Frames(10, step)) {
         ++seen;
+        // The lowest drawn point (not the corner of a bounding box: a drum that rolled is round).
         glm::vec3 lowest(1e9f);
         for (auto* r : still->GetComponentsInChildren<engine::MeshRenderer>()) {
-            glm::vec3 lo, hi;
-            r->WorldBounds(lo, hi);
-            lowest = glm::min(lowest, lo);
+            const glm::mat4 model = r->ModelMatrix();
+            for (const engine::MeshVertex& v : r->Geometry().vertices) lowest = glm::min(lowest, glm::vec3(model * glm::vec4(v.position, 1)));
         }
         EXPECT_GT(lowest.y, -0.05f) << "it lies on the road, not under it";
         OnEveryScreen([&](glm::ivec2 screen) {
