@@ -219,6 +219,7 @@ void RenderPipeline::Render(int width, int height) {
             pending.clear();
         }
     }
+    if (overlay) overlay->Prepare();
     const RenderSettings& env = RenderSettings::Current();
     Camera* camera = Camera::main();
     glm::mat4 lightViewProj(1);
