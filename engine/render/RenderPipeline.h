@@ -115,6 +115,7 @@ private:
     void AllocateShadowMap();
     GLuint shadowTex = 0, shadowFbo = 0;
     int shadowMapSize = 0;  // of the allocated map
+    int shadowDepthBits = 0;
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
     RenderQuality renderQuality;
