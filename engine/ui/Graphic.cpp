@@ -6,23 +6,34 @@
 namespace engine {
 
 namespace {
-std::mutex newGraphicsMutex;
-std::vector<Graphic*> newGraphics;
+// Graphics made since the last TakeNew. Never freed: a graphic owned by a static object may be
+// destroyed after every static here would have been.
+struct NewGraphics {
+    std::mutex mutex;
+    std::vector<Graphic*> list;
+};
+NewGraphics& Made() {
+    static NewGraphics* made = new NewGraphics;
+    return *made;
+}
 }  // namespace
 
 Graphic::Graphic() {
-    std::lock_guard lock(newGraphicsMutex);
-    newGraphics.push_back(this);
+    NewGraphics& made = Made();
+    std::lock_guard lock(made.mutex);
+    made.list.push_back(this);
 }
 
 Graphic::~Graphic() {
-    std::lock_guard lock(newGraphicsMutex);
-    std::erase(newGraphics, this);
+    NewGraphics& made = Made();
+    std::lock_guard lock(made.mutex);
+    std::erase(made.list, this);
 }
 
 std::vector<Graphic*> Graphic::TakeNew() {
-    std::lock_guard lock(newGraphicsMutex);
-    return std::exchange(newGraphics, {});
+    NewGraphics& made = Made();
+    std::lock_guard lock(made.mutex);
+    return std::exchange(made.list, {});
 }
 
 UIRect Graphic::ScreenRect() const {
