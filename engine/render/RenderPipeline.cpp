@@ -61,15 +61,21 @@ void RenderPipeline::SetQuality(const RenderQuality& q) {
     std::string error;
     for (int v = 0; v < LIT_VARIANTS; ++v)
         if (ready && tapsChanged && litBuilt[v] && !BuildLit(v, error)) Log::Error("Renderer: " + error);
-    if (ready && renderQuality.shadowMapSize != shadowMapSize) AllocateShadowMap();
+    if (ready && (renderQuality.shadowMapSize != shadowMapSize || renderQuality.shadowDepthBits != shadowDepthBits))
+        AllocateShadowMap();
 }
 
 void RenderPipeline::AllocateShadowMap() {
     shadowMapSize = std::clamp(renderQuality.shadowMapSize, 256, 4096);
+    shadowDepthBits = renderQuality.shadowDepthBits == 16 ? 16 : 24;
     shadowMapValid = false;
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    if (shadowDepthBits == 16)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
 }
 
 bool RenderPipeline::Init(std::string& error) {
@@ -187,6 +193,13 @@ RenderPipeline::GpuMesh& RenderPipeline::Upload(const MeshKey& key, const MeshDa
 namespace {
 // Meshes wider than this (world units) are ground: drawn after the other opaque meshes.
 constexpr float GROUND_WIDTH = 8.0f;
+// Ground no thicker than this (the road, the verges, the kerbs, the painted lines) throws no shadow
+// that shows: nothing lies under it, and beside it the shadow is a sliver this wide at most.
+constexpr float FLAT_GROUND_HEIGHT = 0.25f;
+bool IsGround(const glm::vec3& min, const glm::vec3& max) {
+    glm::vec3 extent = max - min;
+    return std::max(extent.x, extent.z) > GROUND_WIDTH;
+}
 // A shadow only shows a shape's outline: rounded corners become square, round shapes get few sides.
 constexpr int SHADOW_SEGMENTS = 8;
 }  // namespace
@@ -219,6 +232,7 @@ void RenderPipeline::Render(int width, int height) {
             pending.clear();
         }
     }
+    if (overlay) overlay->Prepare();
     const RenderSettings& env = RenderSettings::Current();
     Camera* camera = Camera::main();
     glm::mat4 lightViewProj(1);
@@ -338,6 +352,9 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     shadowTexelWorld = texel;
 
     // The map's box spans every caster in depth, so a caster outside it sideways leaves no mark.
+    // Flat ground still sets the map's box (so its texels and the filter's spread stay as they
+    // were) but, on tiers that leave it out, is not drawn into it: filling its depth under the
+    // whole map each time the map is drawn was most of the shadow pass while driving.
     Frustum volume(lightViewProj);
     struct Draw {
         const GpuMesh* mesh;
@@ -346,7 +363,8 @@ void RenderPipeline::DrawShadowMap(Camera& camera, glm::mat4& lightViewProj) {
     std::vector<Draw> draws;
     draws.reserve(casters.size());
     for (const MeshItem* item : casters) {
-        if (!volume.Intersects(item->min, item->max)) {
+        bool flatGround = IsGround(item->min, item->max) && item->max.y - item->min.y < FLAT_GROUND_HEIGHT;
+        if (!volume.Intersects(item->min, item->max) || (flatGround && !renderQuality.flatGroundCastsShadows)) {
             ++frameStats.shadowCastersCulled;
             continue;
         }
@@ -434,9 +452,7 @@ void RenderPipeline::DrawMeshes(Camera& camera, const glm::mat4& lightViewProj, 
             // ground, the road and the verges lie under and behind everything else; by their
             // centres they would come early and be shaded where the truck and its load then cover
             // them, so they come last.
-            glm::vec3 extent = item.max - item.min;
-            bool ground = std::max(extent.x, extent.z) > GROUND_WIDTH;
-            list.emplace_back(distance + (ground ? 1e6f : 0.0f), r);
+            list.emplace_back(distance + (IsGround(item.min, item.max) ? 1e6f : 0.0f), r);
         }
     }
     if (list.empty()) return;

@@ -26,6 +26,9 @@ public:
     virtual ~RenderOverlay() = default;
     // Called from RenderPipeline::Init with the GL context current; false (with error) refuses it.
     virtual bool Init(RenderPipeline& pipeline, std::string& error) = 0;
+    // Called at the start of each frame, before anything is drawn: uploads what the overlay will
+    // need (uploading in the middle of a frame makes a software rasteriser finish what it has first).
+    virtual void Prepare() {}
     virtual void Render(int width, int height) = 0;
     // Called from RenderPipeline::Shutdown, with the GL context still current: frees GL objects.
     virtual void Shutdown() = 0;
@@ -112,6 +115,7 @@ private:
     void AllocateShadowMap();
     GLuint shadowTex = 0, shadowFbo = 0;
     int shadowMapSize = 0;  // of the allocated map
+    int shadowDepthBits = 0;
     GLuint emptyVao = 0;
     GLuint fxVao = 0, fxVbo = 0;
     RenderQuality renderQuality;

@@ -16,6 +16,8 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
             q.reuseShadowMap = true;
             q.roundedBoxSegments = 12;
             q.shadowMapSize = 1024;
+            q.shadowDepthBits = 16;
+            q.flatGroundCastsShadows = false;
             break;
         case QualityTier::MEDIUM:
             q.msaaSamples = 4;

@@ -1,5 +1,6 @@
 #include "engine/ui/Font.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -92,6 +93,8 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp) {
             g.size = glm::vec2(w, h) / float(BASE_SIZE);
             g.uvMin = glm::vec2(penX, penY) / float(ATLAS_SIZE);
             g.uvMax = glm::vec2(penX + w, penY + h) / float(ATLAS_SIZE);
+            changedTop = std::min(changedTop, penY);
+            changedBottom = std::max(changedBottom, penY + h);
             penX += w + 1;
             rowHeight = std::max(rowHeight, h);
             ++atlasVersion;
@@ -101,6 +104,20 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp) {
     }
     if (sdf) stbtt_FreeSDF(sdf, nullptr);
     return glyphs.emplace(cp, g).first->second;
+}
+
+void Font::Prepare(const std::string& text) {
+    for (uint32_t cp : DecodeUtf8(text))
+        if (cp != '\n') GetGlyph(cp);
+}
+
+bool Font::TakeChangedRows(int& top, int& bottom) {
+    if (changedBottom <= changedTop) return false;
+    top = changedTop;
+    bottom = changedBottom;
+    changedTop = ATLAS_SIZE;
+    changedBottom = 0;
+    return true;
 }
 
 std::vector<uint32_t> DecodeUtf8(const std::string& text) {

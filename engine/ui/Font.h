@@ -36,10 +36,15 @@ public:
     float Kerning(uint32_t a, uint32_t b) const;
     // Glyph with its atlas image (rendered into the atlas on first request).
     const Glyph& GetGlyph(uint32_t codepoint);
+    // Renders the glyphs of `text` into the atlas now, so that drawing it later adds nothing.
+    void Prepare(const std::string& text);
 
     // The atlas: one byte per texel; `atlasVersion` grows when glyphs are added.
     static constexpr int ATLAS_SIZE = 1024;
     const std::vector<uint8_t>& atlas() const { return atlasPixels; }
+    // The rows [top, bottom) glyphs were added to since the last call (false: none), so that an
+    // upload copies only those.
+    bool TakeChangedRows(int& top, int& bottom);
     uint64_t atlasVersion = 1;
     uint32_t gpuHandle = 0;
     uint64_t gpuVersion = 0;
@@ -60,6 +65,7 @@ private:
     std::unordered_map<uint32_t, Glyph> glyphs;
     float ascentValue = 0.8f, descentValue = 0.2f, lineGapValue = 0;
     int penX = 1, penY = 1, rowHeight = 0;
+    int changedTop = ATLAS_SIZE, changedBottom = 0;
 };
 
 // Decodes UTF-8 (invalid bytes become U+FFFD).

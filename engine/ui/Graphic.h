@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
@@ -11,12 +13,20 @@ namespace engine {
 // UI::IsPointerOverControl and receives presses.
 class Graphic : public Component {
 public:
+    Graphic();
+    ~Graphic() override;
+
     glm::vec4 color{1};
     bool raycastTarget = true;
 
     // Rectangle in screen pixels (empty when not under a canvas).
     UIRect ScreenRect() const;
     bool IsShown() const;
+
+    // The graphics made since the last call, hidden ones included (a destroyed one leaves the
+    // list): the renderer readies their glyphs and pictures before it draws, so that the first
+    // frame showing a panel made with its scene does not render glyphs or upload pictures.
+    static std::vector<Graphic*> TakeNew();
 };
 
 }  // namespace engine

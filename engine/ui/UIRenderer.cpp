@@ -56,12 +56,20 @@ GLuint UIRenderer::FontTexture(Font& font) {
     if (font.gpuVersion != font.atlasVersion) {
         glBindTexture(GL_TEXTURE_2D, font.gpuHandle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::ATLAS_SIZE, Font::ATLAS_SIZE, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font.atlas().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        int top = 0, bottom = 0;
+        bool changed = font.TakeChangedRows(top, bottom);
+        if (font.gpuVersion == 0) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::ATLAS_SIZE, Font::ATLAS_SIZE, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         font.atlas().data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        } else if (changed) {
+            // Only the rows new glyphs went into: the rest of the atlas is already there.
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, Font::ATLAS_SIZE, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
+                            font.atlas().data() + size_t(top) * Font::ATLAS_SIZE);
+        }
         font.gpuVersion = font.atlasVersion;
     }
     return font.gpuHandle;
@@ -147,6 +155,18 @@ void UIRenderer::DrawText(Text& text, const UIRect& rect, float unit, float scal
     program.Set("uOutline", std::min(units, 0.45f));
     glBindTexture(GL_TEXTURE_2D, FontTexture(*font));
     Submit(v);
+}
+
+void UIRenderer::Prepare() {
+    for (Graphic* g : Graphic::TakeNew()) {
+        if (auto* text = dynamic_cast<Text*>(g)) {
+            if (Font* font = text->font()) font->Prepare(text->text);
+        } else if (auto* image = dynamic_cast<Image*>(g); image && image->sprite) {
+            pipeline->TextureHandle(*image->sprite);
+        }
+    }
+    for (Font* f : {Font::Regular(), Font::Bold()})
+        if (f) FontTexture(*f);
 }
 
 void UIRenderer::Render(int width, int height) {

@@ -20,6 +20,8 @@ class UIRenderer final : public RenderOverlay {
 public:
     ~UIRenderer() override;
     bool Init(RenderPipeline& pipeline, std::string& error) override;
+    // Renders the glyphs of new labels and uploads the fonts' atlases and new images' pictures.
+    void Prepare() override;
     void Render(int width, int height) override;
     void Shutdown() override;
 

@@ -285,8 +285,8 @@ TEST_F(RenderWindowTest, ScreenshotShowsObjectsShadingAndShadow) {
 }
 
 // What the low tier saves on (fewer steps around rounded boxes' edges, a smaller shadow map with
-// the filter's spread kept) leaves the picture as it was; the other tiers draw rounded boxes as the
-// scene gives them.
+// the filter's spread kept, 16-bit shadow depth, flat ground left out of the shadow map) leaves the
+// picture as it was; the other tiers draw rounded boxes as the scene gives them.
 TEST_F(RenderWindowTest, LowTierSavingsLeaveThePictureAsItWas) {
     const RenderQuality low = RenderQuality::Of(QualityTier::LOW);
     auto draw = [&](const RenderQuality& q, const std::string& name) {
@@ -316,7 +316,9 @@ TEST_F(RenderWindowTest, LowTierSavingsLeaveThePictureAsItWas) {
         void (*undo)(RenderQuality&);
     };
     for (const Case& c : {Case{"rounded boxes as given", [](RenderQuality& q) { q.roundedBoxSegments = 0; }},
-                          Case{"2048 shadow map", [](RenderQuality& q) { q.shadowMapSize = 2048; }}}) {
+                          Case{"2048 shadow map", [](RenderQuality& q) { q.shadowMapSize = 2048; }},
+                          Case{"24-bit shadow depth", [](RenderQuality& q) { q.shadowDepthBits = 24; }},
+                          Case{"flat ground casting", [](RenderQuality& q) { q.flatGroundCastsShadows = true; }}}) {
         RenderQuality full = low;
         c.undo(full);
         auto [shot, triangles] = draw(full, c.what);
