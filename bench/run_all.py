@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+import xvfb  # noqa: E402
+
 ROUNDS = 3  # process-level figures are the median of this many runs
 
 
@@ -34,19 +37,6 @@ def trace_lines(path):
             return [json.loads(l) for l in f if l.strip().endswith("}")]
     except (OSError, json.JSONDecodeError):
         return []
-
-
-def start_xvfb():
-    """An X server of our own on a free display; returns (process, display)."""
-    if not shutil.which("Xvfb"):
-        return None, None
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    with os.fdopen(r) as f:
-        number = f.readline().strip()
-    return proc, ":" + number if number else None
 
 
 def ready_time(exe, extra, env):
@@ -129,8 +119,7 @@ def main():
     if starts:
         rows.append(("cold start to Ready, headless", f"{statistics.median(s[0] for s in starts):.3f} s  (fixed waits {fixed:.2f} s "
                      "of game time, no real time)", "<= 0.05 s"))
-    xvfb, display = start_xvfb()
-    try:
+    with xvfb.display("1280x1024x24") as display:
         if display:
             win_env = dict(os.environ, DISPLAY=display, ALSOFT_DRIVERS="null")
             starts = [ready_time(exe, [], win_env) for _ in range(ROUNDS)]
@@ -149,10 +138,6 @@ def main():
                              "p99 <= 16.7 ms (default tier)"))
             elif b.get("error_occurred"):
                 rows.append((f"window frame {b['name']}", "error: " + b.get("error_message", ""), ""))
-    finally:
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
 
     load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0
     width = max(len(r[0]) for r in rows)

@@ -16,6 +16,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_levels import ROOT, level_files  # noqa: E402
+import xvfb  # noqa: E402
 
 try:
     from PIL import Image, ImageDraw
@@ -26,20 +27,6 @@ PER_SHEET = 6
 COLUMNS = 3
 TILE = (270, 480)     # half the window: 540 x 960, the portrait phone shape
 LABEL = 22            # pixels of caption under each tile
-
-
-def start_xvfb():
-    """An Xvfb of its own on a free display (it writes the number it took to a pipe)."""
-    read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1080x1920x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = f.readline().strip()
-    if not display:
-        proc.kill()
-        sys.exit("Xvfb did not start")
-    return proc, ":" + display
 
 
 def lobby(exe, display, level, at, folder):
@@ -92,8 +79,9 @@ def main(argv):
             wanted.append(int(a))
     levels = [(n, f) for n, f in level_files() if not wanted or n in wanted]
     os.makedirs(out, exist_ok=True)
-    xvfb, display = start_xvfb()
-    try:
+    with xvfb.display() as display:
+        if not display:
+            sys.exit("Xvfb did not start")
         with tempfile.TemporaryDirectory(prefix="haul-sheet-") as folder:
             tiles = [(n, lobby(exe, display, n, at, folder), title_of(f)) for n, f in levels]
             for k in range(0, len(tiles), PER_SHEET):
@@ -102,9 +90,6 @@ def main(argv):
                 sheet(group, path)
                 missing = [n for n, png, _ in group if not png]
                 print("wrote %s%s" % (os.path.relpath(path, ROOT), "  (no picture of %s)" % missing if missing else ""))
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
 
 
 if __name__ == "__main__":
