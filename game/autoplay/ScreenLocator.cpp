@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/app/Screen.h"
-#include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "game/gameplay/BuckleBehavior.h"
+#include "game/gameplay/StuffBehavior.h"
 
 namespace {
 
@@ -82,14 +82,11 @@ namespace {
 std::vector<glm::vec3> PathOverLoad(glm::vec3 a, glm::vec3 b, float lift) {
     std::vector<glm::vec2> points{{a.x, a.y}, {b.x, b.y}};
     float lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
-    const int catchLayer = engine::LayerMask::NameToLayer("StrapCatch");
     for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-        // The item's outline: the bounds of its solid colliders (a drum's cylinder, a bundle's
-        // pipes), not of the catch that reaches above it.
+        // The item's outline: the bounds of its solid colliders, not of the catch that reaches above it.
         bool any = false;
         glm::vec3 min(1e9f), max(-1e9f);
-        for (engine::Collider* c : item->GetComponentsInChildren<engine::Collider>()) {
-            if (c->gameObject().layer == catchLayer || c->isTrigger()) continue;
+        for (engine::Collider* c : StuffBehavior::SolidColliders(*item)) {
             glm::vec3 lo3, hi3;
             c->GetBounds(lo3, hi3);
             min = glm::min(min, lo3);

@@ -5,7 +5,6 @@
 
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/ProjectSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
@@ -13,6 +12,7 @@
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/StillCopy.h"
+#include "game/gameplay/StuffBehavior.h"
 #include "game/presentation/AudioController.h"
 
 HAUL_COMPONENT(GroundBehavior) {
@@ -83,11 +83,8 @@ void GroundBehavior::KeepFallenCargoInSight() {
     };
     std::vector<Piece> pieces;
     // An item's outline is its solid colliders: a drum's catch reaches well below the drum.
-    const int catchLayer = engine::LayerMask::NameToLayer("StrapCatch");
     for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-        std::vector<engine::Collider*> solid = item->GetComponentsInChildren<engine::Collider>();
-        std::erase_if(solid, [&](const engine::Collider* c) { return c->gameObject().layer == catchLayer; });
-        Bounds box = Around(solid);
+        Bounds box = Around(StuffBehavior::SolidColliders(*item));
         if (!box.Empty()) pieces.push_back({item, box});
     }
     auto restsOn = [](const Bounds& upper, const Bounds& lower) {

@@ -5,6 +5,7 @@
 #include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/RigidbodyConstraints.h"
@@ -35,6 +36,13 @@ void StuffBehavior::OnCollisionEnter(const engine::Collision& collision) {
         rigidbody->SetVelocity(glm::vec3(0));
         rigidbody->SetIsKinematic(true);
     }
+}
+
+std::vector<engine::Collider*> StuffBehavior::SolidColliders(engine::GameObject& item) {
+    const int catchLayer = engine::ProjectSettings::Get().NameToLayer("StrapCatch");
+    std::vector<engine::Collider*> solid = item.GetComponentsInChildren<engine::Collider>();
+    std::erase_if(solid, [&](const engine::Collider* c) { return c->gameObject().layer == catchLayer || c->isTrigger(); });
+    return solid;
 }
 
 void StuffBehavior::SimulateInertia() {

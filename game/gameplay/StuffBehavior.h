@@ -1,11 +1,15 @@
 #pragma once
+#include <vector>
+
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
 namespace engine {
+class Collider;
+class GameObject;
 class Rigidbody;
-}
+}  // namespace engine
 
 // On every cargo item (tagged "Stuff"): locks onto the vehicle at its first touch of a "Connector",
 // and is pushed forward with a fading force on each of the vehicle's braking steps.
@@ -26,6 +30,10 @@ public:
 
     // Child of `newParent` (top level for none), keeping the world placement; then a free body.
     void SetParent(engine::Transform* newParent);
+    // The colliders that make up the shape of cargo item `item` (its own and its children's: a
+    // drum's cylinder, a bundle's pipes), without its strap catch, which reaches above and round it.
+    static std::vector<engine::Collider*> SolidColliders(engine::GameObject& item);
+
     // Starts one more push routine (they run side by side and their forces add up).
     void SimulateInertia();
 
