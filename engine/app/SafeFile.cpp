@@ -92,6 +92,7 @@ void SafeFile::FailWritesAfter(std::optional<size_t> bytes) { _failAfter = bytes
 
 bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std::string& error, Links links, bool* missing) {
     if (missing) *missing = false;
+    text.clear();
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (links == Links::NO_FOLLOW) flags |= O_NOFOLLOW;
     Fd fd(::open(path.c_str(), flags));
@@ -122,7 +123,6 @@ bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std:
     int fl = ::fcntl(fd.get(), F_GETFL);
     if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
 
-    text.clear();
     text.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     for (;;) {
