@@ -99,7 +99,8 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
 
     std::string names, deepNames;
     size_t odd = 0;
-    for (const std::string& key : deepKeys) deepNames += (deepNames.empty() ? "'" : ", '") + key + "'";
+    for (size_t i = 0; i < deepKeys.size() && i < 10; ++i) deepNames += (i ? ", '" : "'") + deepKeys[i] + "'";
+    if (deepKeys.size() > 10) deepNames += " and " + std::to_string(deepKeys.size() - 10) + " more";
     for (auto& [key, value] : j.items()) {
         if (value.is_string()) {
             values[key] = value.get<std::string>();
