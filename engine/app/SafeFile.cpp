@@ -123,26 +123,36 @@ bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std:
     int fl = ::fcntl(fd.get(), F_GETFL);
     if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
 
+    auto failed = [&](int code) {
+        error = "'" + path + "' cannot be read: " + Reason(code);
+        text.clear();
+        return false;
+    };
+    // The size the system gives, in one piece...
     text.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
-    for (;;) {
-        // One byte past the cap tells a file that grew beyond it.
-        if (got == text.size()) text.resize(std::min(cap + 1, std::max<size_t>(got * 2, got + 4096)));
+    while (got < text.size()) {
         ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "'" + path + "' cannot be read: " + Reason(errno);
-            text.clear();
-            return false;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(errno);
         if (n == 0) break;
         got += static_cast<size_t>(n);
-        if (got > cap) {
+    }
+    text.resize(got);
+    // ...then whatever comes past it (a file that grows meanwhile, one whose size the system does
+    // not tell), up to the cap.
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(errno);
+        if (n == 0) break;
+        if (text.size() + static_cast<size_t>(n) > cap) {
             text.clear();
             return tooLarge();
         }
+        text.append(chunk, static_cast<size_t>(n));
     }
-    text.resize(got);
     return true;
 }
 
