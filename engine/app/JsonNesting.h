@@ -25,8 +25,8 @@ template <class Json = nlohmann::json>
 bool ParseJson(std::string_view text, Json& out, std::string& error, int maxNesting = JSON_MAX_NESTING,
                std::vector<std::string>* deepMembers = nullptr) {
     bool tooDeep = false;
-    std::string member;                    // the outermost object's member being read
-    std::set<std::string> deep;            // its members that nest too deep
+    std::string member;          // the outermost object's member being read
+    std::set<std::string> deep;  // its members that nest too deep
     auto callback = [&](int depth, nlohmann::detail::parse_event_t event, Json& parsed) {
         using Event = nlohmann::detail::parse_event_t;
         if (event == Event::key && depth == 1) member = parsed.template get<std::string>();

@@ -90,7 +90,8 @@ std::string SafeFile::SizeText(size_t bytes) {
 
 void SafeFile::FailWritesAfter(std::optional<size_t> bytes) { _failAfter = bytes ? *bytes : SIZE_MAX; }
 
-bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std::string& error, Links links, bool* missing) {
+bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std::string& error, Links links,
+                    bool* missing) {
     if (missing) *missing = false;
     text.clear();
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -99,10 +100,8 @@ bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std:
     if (fd.get() < 0) {
         int code = errno;
         if (code == ENOENT && missing) *missing = true;
-        if (code == ELOOP && links == Links::NO_FOLLOW)
-            error = "'" + path + "' is a symbolic link; it is not followed";
-        else
-            error = "'" + path + "' cannot be opened: " + Reason(code);
+        if (code == ELOOP && links == Links::NO_FOLLOW) error = "'" + path + "' is a symbolic link; it is not followed";
+        else error = "'" + path + "' cannot be opened: " + Reason(code);
         return false;
     }
     struct stat st {};
@@ -156,7 +155,8 @@ bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std:
     return true;
 }
 
-bool SafeFile::Write(const std::string& path, std::string_view text, std::string& error, std::optional<size_t> failAfter) {
+bool SafeFile::Write(const std::string& path, std::string_view text, std::string& error,
+                     std::optional<size_t> failAfter) {
     std::string tmp = path + ".tmp";
     // Whatever is at the temporary name (a stale file, a link planted there) is replaced, never
     // followed.

@@ -27,7 +27,7 @@ namespace engine {
 class SafeFile {
 public:
     // Size caps, per kind of file, well above the largest file of that kind the game ships or writes.
-    static constexpr size_t ASSET_CAP = size_t{16} << 20;         // scenes, templates, settings (largest ~140 KiB)
+    static constexpr size_t ASSET_CAP = size_t{16} << 20;        // scenes, templates, settings (largest ~140 KiB)
     static constexpr size_t PREFERENCES_CAP = size_t{64} << 20;  // prefs.json (a million keys is ~30 MiB)
     static constexpr size_t SCRIPT_CAP = size_t{4} << 20;        // --script input scripts
     static constexpr size_t FIXTURE_CAP = size_t{4} << 20;       // the social sandbox's fixture

@@ -15,7 +15,8 @@ namespace fuzz {
 class DataFolder {
 public:
     explicit DataFolder(const std::string& name) {
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path base =
+            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         path = (base / ("haulstrap-fuzz-" + name + "-" + std::to_string(::getpid()))).string();
     }
     // Empties the folder and puts `size` bytes into the file `name` of it.
@@ -23,7 +24,8 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
         std::filesystem::create_directories(path);
-        std::ofstream(File(name), std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        std::ofstream(File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     std::string File(const std::string& name) const { return path + "/" + name; }
     std::string Read(const std::string& name) const {

@@ -63,13 +63,19 @@ protected:
     };
     static std::vector<Writer> Writers() {
         return {
-            {"push token", {"push_token", "push_token.tmp"},
+            {"push token",
+             {"push_token", "push_token.tmp"},
              [](DataFolderFilesTest& t) { backend::DesktopPushMessaging(t.data().string()).Token(); }},
-            {"device id", {LocalAttributionJournal::DEVICE_ID_FILE, "attribution_device_id.tmp"},
+            {"device id",
+             {LocalAttributionJournal::DEVICE_ID_FILE, "attribution_device_id.tmp"},
              [](DataFolderFilesTest& t) { LocalAttributionJournal(t.data().string()).GetDeviceId(); }},
-            {"journal", {LocalAttributionJournal::JOURNAL_FILE},
-             [](DataFolderFilesTest& t) { LocalAttributionJournal(t.data().string()).SendEvent("e", {{"k", "v"}}); }},
-            {"remote configuration", {"remote_config.json", "remote_config.json.tmp"},
+            {"journal",
+             {LocalAttributionJournal::JOURNAL_FILE},
+             [](DataFolderFilesTest& t) {
+                 LocalAttributionJournal(t.data().string()).SendEvent("e", {{"k", "v"}});
+             }},
+            {"remote configuration",
+             {"remote_config.json", "remote_config.json.tmp"},
              [](DataFolderFilesTest& t) {
                  backend::DesktopRemoteConfig config(t.Source(R"({"TimeToShowAds": 40})"), t.data().string());
                  ASSERT_TRUE(config.FetchAndActivateAsync().Wait(60s));
@@ -178,7 +184,8 @@ TEST_F(DataFolderFilesTest, AJournalLineTornByAKillDoesNotSwallowTheNextEvent) {
     std::ofstream(data() / LocalAttributionJournal::JOURNAL_FILE, std::ios::app) << R"({"name":"tor)";
     journal.SendEvent("second", {{"b", "2"}});
     std::vector<std::string> problems;
-    auto entries = LocalAttributionJournal::ParseJournal(ReadAll(data() / LocalAttributionJournal::JOURNAL_FILE), problems);
+    auto entries =
+        LocalAttributionJournal::ParseJournal(ReadAll(data() / LocalAttributionJournal::JOURNAL_FILE), problems);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], (LocalAttributionJournal::Entry{"first", {{"a", "1"}}}));
     EXPECT_EQ(entries[1], (LocalAttributionJournal::Entry{"second", {{"b", "2"}}}));

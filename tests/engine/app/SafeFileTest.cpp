@@ -54,17 +54,33 @@ TEST_F(SafeFileTest, ReadRefusesWhatIsNotARegularFileAtOnce) {
         std::function<fs::path(const fs::path&)> plant;  // returns the path to read
         const char* said;
     } cases[] = {
-        {"FIFO", [](const fs::path& p) { EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0); return p; }, "is a named pipe (FIFO)"},
+        {"FIFO",
+         [](const fs::path& p) {
+             EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0);
+             return p;
+         },
+         "is a named pipe (FIFO)"},
         {"device", [](const fs::path&) { return fs::path("/dev/zero"); }, "is a character device"},
-        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); return p; }, "is a character device"},
-        {"folder", [](const fs::path& p) { fs::create_directory(p); return p; }, "is a folder"},
+        {"link to a device",
+         [](const fs::path& p) {
+             fs::create_symlink("/dev/zero", p);
+             return p;
+         },
+         "is a character device"},
+        {"folder",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             return p;
+         },
+         "is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path path = c.plant(At(std::string("in-") + c.name));
         std::string text = "old", error;
         bool missing = true;
-        EXPECT_FALSE(SafeFile::Read(path.string(), SafeFile::ASSET_CAP, text, error, SafeFile::Links::FOLLOW, &missing));
+        EXPECT_FALSE(
+            SafeFile::Read(path.string(), SafeFile::ASSET_CAP, text, error, SafeFile::Links::FOLLOW, &missing));
         EXPECT_FALSE(missing);
         EXPECT_NE(error.find("'" + path.string() + "' " + c.said), std::string::npos) << error;
     }
@@ -167,7 +183,9 @@ TEST_F(SafeFileTest, AppendAddsOnItsOwnLineAndAFailedOneIsCutBack) {
 }
 
 TEST(JsonNestingTest, NothingDeeperThanTheLimitIsBuilt) {
-    auto nested = [](int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); };
+    auto nested = [](int levels) {
+        return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+    };
     struct Case {
         std::string text;
         bool reads;
