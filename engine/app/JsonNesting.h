@@ -27,8 +27,8 @@ bool ParseJson(std::string_view text, Json& out, std::string& error, int maxNest
     bool tooDeep = false;
     std::string member;          // the outermost object's member being read
     std::set<std::string> deep;  // its members that nest too deep
-    auto callback = [&](int depth, nlohmann::detail::parse_event_t event, Json& parsed) {
-        using Event = nlohmann::detail::parse_event_t;
+    auto callback = [&](int depth, typename Json::parse_event_t event, Json& parsed) {
+        using Event = typename Json::parse_event_t;
         if (event == Event::key && depth == 1) member = parsed.template get<std::string>();
         if ((event == Event::object_start || event == Event::array_start) && depth + 1 > maxNesting) {
             tooDeep = true;
