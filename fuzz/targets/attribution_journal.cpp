@@ -42,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> none;
     FUZZ_CHECK(LocalAttributionJournal::ParseJournal(_folder->Read(name), none) == entries);
     FUZZ_CHECK(none.empty());
+    _folder->Remove();
     return 0;
 }

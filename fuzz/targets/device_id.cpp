@@ -30,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(_folder->Read(name) == id + "\n");
     }
     FUZZ_CHECK(LocalAttributionJournal(_folder->path).GetDeviceId() == id);
+    _folder->Remove();
     return 0;
 }

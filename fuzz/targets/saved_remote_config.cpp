@@ -46,5 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A second start reads the same (the file was not changed by the first).
     DesktopRemoteConfig again("", _folder->path);
     for (auto& [key, text] : kept) FUZZ_CHECK(again.GetValue(key).StringValue() == text);
+    _folder->Remove();
     return 0;
 }
