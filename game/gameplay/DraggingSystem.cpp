@@ -59,7 +59,8 @@ bool NearestOnDragSurface(const engine::Ray& ray, glm::vec3& out) {
     return found;
 }
 
-// The enabled colliders on `layer` whose object carries a T, each with its hit area on the screen.
+// The T whose hit area holds `pointer`, among the enabled colliders on `layer` whose object carries
+// a T (each one's drawn rectangle grown to a fingertip; the nearer centre where two meet).
 template <class T>
 T* PickOnLayer(const char* layer, glm::vec2 pointer, const engine::Camera& camera) {
     const int layerIndex = engine::LayerMask::NameToLayer(layer);
@@ -67,7 +68,7 @@ T* PickOnLayer(const char* layer, glm::vec2 pointer, const engine::Camera& camer
     std::vector<T*> owners;
     std::vector<TouchTargets::Target> targets;
     for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
-        if (c->gameObject().layer != layerIndex || !c->enabled()) continue;
+        if (c->gameObject().layer != layerIndex || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
         T* owner = c->gameObject().template GetComponent<T>();
         TouchTargets::Target drawn;
         if (!owner || !TouchTargets::OnScreen(*c, camera, drawn)) continue;
