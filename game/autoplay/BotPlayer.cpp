@@ -7,12 +7,12 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
-#include "game/gameplay/BuckleBehavior.h"
-#include "game/gameplay/ClipProperties.h"
 #include "game/ads/SandboxAdView.h"
 #include "game/autoplay/LevelSolution.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameController.h"
+#include "game/gameplay/BuckleBehavior.h"
+#include "game/gameplay/ClipProperties.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ std::vector<BotPlayer::Step> BotPlayer::NaivePlan() {
         straps.push_back({strap->gameObject().name + "/" + clip->name, props->anchor->transform().position()});
     }
     // The top anchor first; level anchors in the order the level lists them.
-    std::stable_sort(straps.begin(), straps.end(), [](const Strap& a, const Strap& b) { return a.anchor.y > b.anchor.y; });
+    std::stable_sort(straps.begin(), straps.end(),
+                     [](const Strap& a, const Strap& b) { return a.anchor.y > b.anchor.y; });
     struct Buckle {
         std::string name;
         glm::vec3 snap;
@@ -63,7 +64,8 @@ std::vector<BotPlayer::Step> BotPlayer::NaivePlan() {
         Buckle* nearest = nullptr;
         for (Buckle& b : buckles) {
             if (b.taken || (b.snap.x < middle) == anchorLeft) continue;
-            if (!nearest || std::fabs(b.snap.y - strap.anchor.y) < std::fabs(nearest->snap.y - strap.anchor.y)) nearest = &b;
+            if (!nearest || std::fabs(b.snap.y - strap.anchor.y) < std::fabs(nearest->snap.y - strap.anchor.y))
+                nearest = &b;
         }
         if (!nearest) continue;  // nothing free across: this strap is left where it hangs
         nearest->taken = true;
@@ -112,8 +114,9 @@ void BotPlayer::PlanStrapping(int level) {
     if (mode == Mode::NAIVE) steps = NaivePlan();
     for (auto& step : steps) {
         std::string buckle = step.buckle;
-        gestures.Drag(Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, dragSeconds,
-                      step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
+        gestures.Drag(
+            Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, dragSeconds,
+            step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
         gestures.Pause(0.3f);
         strapped = true;
     }

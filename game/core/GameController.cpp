@@ -22,8 +22,8 @@
 #include "game/core/LevelPar.h"
 #include "game/core/StarRecord.h"
 #include "game/core/Yielders.h"
-#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/BuckleBehavior.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/CarController.h"
 #include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/GroundBehavior.h"
@@ -267,7 +267,9 @@ void GameController::ReadPar() {
     std::string error;
     auto read = LevelPar::ForScene(SceneOfLevel(currentLevel), error);
     par = read.value_or(0);
-    if (!read) engine::Log::Warning("Level " + std::to_string(currentLevel) + " has no par; every win earns full stars (" + error + ")");
+    if (!read)
+        engine::Log::Warning("Level " + std::to_string(currentLevel) + " has no par; every win earns full stars (" +
+                             error + ")");
 }
 
 int GameController::FastenedStraps() {

@@ -55,7 +55,8 @@ bool StarRecord::Record(int level, int stars) {
         // Kept aside, not written over.
         const std::string bad = std::string(KEY) + ".bad";
         if (!store.HasKey(bad)) store.SetString(bad, store.GetText(KEY).value_or(""));
-        engine::Log::Warning(std::string("Preference '") + KEY + "' was not a list of stars per level; kept as '" + bad + "'");
+        engine::Log::Warning(std::string("Preference '") + KEY + "' was not a list of stars per level; kept as '" +
+                             bad + "'");
         best.clear();
     }
     if (best[level] >= stars) return false;

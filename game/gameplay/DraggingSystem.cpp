@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/Screen.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/app/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
@@ -134,10 +134,8 @@ void DraggingSystem::Update() {
     if (engine::Input::GetMouseButtonDown(0) && !engine::UI::IsPointerOverControl())
         if (PickUp(pointer)) return;  // the clip moves from the next frame on
 
-    if (engine::Input::GetMouseButton(0) && draggingClip)
-        MoveHeld(ray, pointer);
-    else if (engine::Input::GetMouseButtonUp(0) && draggingClip)
-        Drop(pointer);
+    if (engine::Input::GetMouseButton(0) && draggingClip) MoveHeld(ray, pointer);
+    else if (engine::Input::GetMouseButtonUp(0) && draggingClip) Drop(pointer);
 }
 
 ClipProperties* DraggingSystem::ClipAt(glm::vec2 pointer, const engine::Camera& camera) {

@@ -34,7 +34,8 @@ TEST_F(NaivePlanTest, TopAnchorFirstAcrossToTheFreeBuckleNearestItsHeight) {
     EXPECT_EQ(Plan(), "Strap2/Clip>Buckle1 Strap1/Clip>Buckle2") << "buckles swapped in height";
 
     Place("Buckle2", 2.4f, 1.73f);
-    EXPECT_EQ(Plan(), "Strap2/Clip>Buckle2 Strap1/Clip>Buckle1") << "the top strap takes the nearer; the next one what is left";
+    EXPECT_EQ(Plan(), "Strap2/Clip>Buckle2 Strap1/Clip>Buckle1")
+        << "the top strap takes the nearer; the next one what is left";
 
     Place("Buckle1", -2.4f, 1.75f);
     EXPECT_EQ(Plan(), "Strap2/Clip>Buckle2") << "a buckle on the anchors' own side is never taken";

@@ -23,13 +23,15 @@ protected:
         // The flow's level with five buckles and a par of two.
         std::string buckles;
         for (int i = 1; i <= 5; ++i)
-            buckles += std::string(i > 1 ? "," : "") + R"({"name": "Buckle)" + std::to_string(i) + R"(", "components": [{"type": "BuckleBehavior"}]})";
+            buckles += std::string(i > 1 ? "," : "") + R"({"name": "Buckle)" + std::to_string(i) +
+                       R"(", "components": [{"type": "BuckleBehavior"}]})";
         UseAssets({{"scenes/level.json", R"({"par": 2, "objects": [
                 {"id": "car", "name": "Car", "tag": "Car", "components": [{"type": "RecordingCar"}], "children": [
                     {"name": "Straps"}, {"name": "Wheels"},
                     {"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "box"}]},
                     {"name": "FallDetector"}, {"name": "Cargo", "children": [{"name": "Crate", "tag": "Stuff"}]},
-                    {"name": "Buckles", "children": [)" + buckles + "]}]}]}"}});
+                    {"name": "Buckles", "children": [)" +
+                                             buckles + "]}]}]}"}});
     }
     // Fastens `straps` buckles, drives and wins.
     void WinWith(int straps) {

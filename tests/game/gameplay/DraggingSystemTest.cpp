@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "GameplayFixture.h"
+#include "engine/app/Screen.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/BuckleBehavior.h"
@@ -14,8 +16,6 @@
 #include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/TouchTargets.h"
-#include "engine/app/Screen.h"
-#include "engine/render/Camera.h"
 
 namespace {
 

@@ -99,7 +99,9 @@ bool LevelsCarryPar() {
 struct Rect {
     glm::vec2 min{0}, max{0};
     glm::vec2 size() const { return max - min; }
-    bool Touches(const Rect& o) const { return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y; }
+    bool Touches(const Rect& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
+    }
 };
 
 // The screen rectangle of everything drawn on an object and its children.
@@ -143,11 +145,13 @@ struct Measured {
 };
 
 template <class Pick>
-std::vector<Measured> Measure(const std::vector<engine::GameObject*>& objects, Pick pick, const engine::Camera& camera) {
+std::vector<Measured> Measure(const std::vector<engine::GameObject*>& objects, Pick pick,
+                              const engine::Camera& camera) {
     std::vector<Measured> out;
     for (engine::GameObject* object : objects) {
         Measured m;
-        m.name = object->transform().parent() ? object->transform().parent()->gameObject().name + "/" + object->name : object->name;
+        m.name = object->transform().parent() ? object->transform().parent()->gameObject().name + "/" + object->name
+                                              : object->name;
         auto* collider = object->GetComponent<engine::Collider>();
         Target drawnTarget;
         if (!collider || !TouchTargets::OnScreen(*collider, camera, drawnTarget)) continue;
@@ -265,9 +269,12 @@ protected:
                 if (!plate || r->gameObject().name == "Plate") plate = r;
             if (!plate) continue;
             const glm::vec3 colour(plate->Color());
-            if (road) lobby.buckleContrastRoad = std::min(lobby.buckleContrastRoad, Contrast(colour, glm::vec3(road->Color())));
+            if (road)
+                lobby.buckleContrastRoad =
+                    std::min(lobby.buckleContrastRoad, Contrast(colour, glm::vec3(road->Color())));
             if (bodyRenderer)
-                lobby.buckleContrastVehicle = std::min(lobby.buckleContrastVehicle, Contrast(colour, glm::vec3(bodyRenderer->Color())));
+                lobby.buckleContrastVehicle =
+                    std::min(lobby.buckleContrastVehicle, Contrast(colour, glm::vec3(bodyRenderer->Color())));
         }
         return lobby;
     }
@@ -305,7 +312,8 @@ TEST_F(LobbyTargetsTest, EveryClipAndBuckleAnswersAFingertipAndNeverHidesAnother
             for (const Measured& m : *list) {
                 EXPECT_TRUE(m.centrePicksIt) << m.name;
                 if (m.nearestOther >= l.minSide) {
-                    EXPECT_GE(m.touch(), l.minSide - 2) << m.name << ": " << m.touchWidth << "x" << m.touchHeight << " px";
+                    EXPECT_GE(m.touch(), l.minSide - 2)
+                        << m.name << ": " << m.touchWidth << "x" << m.touchHeight << " px";
                 }
             }
     }
@@ -316,7 +324,8 @@ TEST_F(LobbyTargetsTest, EveryClipAndBuckleAnswersAFingertipAndNeverHidesAnother
 // and buckles that stand out 3:1 from the road and the vehicle. Checked on the levels laid out
 // for it (they carry their par); earlier levels are only measured (the test above reports them).
 TEST_F(LobbyTargetsTest, LevelsKeepTargetsApartLargeAndVisible) {
-    if (!LevelsCarryPar()) GTEST_SKIP() << "the shipped levels are not yet laid out for fingers (no \"par\" in level01.json)";
+    if (!LevelsCarryPar())
+        GTEST_SKIP() << "the shipped levels are not yet laid out for fingers (no \"par\" in level01.json)";
     std::vector<Lobby> lobbies = MeasureEveryLobby();
     for (const Lobby& l : lobbies) {
         SCOPED_TRACE("level " + std::to_string(l.level) + " on a " + Name(l.screen) + " screen");
@@ -330,7 +339,8 @@ TEST_F(LobbyTargetsTest, LevelsKeepTargetsApartLargeAndVisible) {
             }
         for (size_t a = 0; a < l.clips.size(); ++a)
             for (size_t b = a + 1; b < l.clips.size(); ++b)
-                EXPECT_FALSE(l.clips[a].drawn.Touches(l.clips[b].drawn)) << l.clips[a].name << " touches " << l.clips[b].name;
+                EXPECT_FALSE(l.clips[a].drawn.Touches(l.clips[b].drawn))
+                    << l.clips[a].name << " touches " << l.clips[b].name;
         EXPECT_GE(l.buckleContrastRoad, CONTRAST) << "buckles against the road";
         EXPECT_GE(l.buckleContrastVehicle, CONTRAST) << "buckles against the vehicle";
     }
