@@ -563,7 +563,8 @@ void SpringBoneSpawner::LateUpdate() {
             out[j] = joints[j] - glm::mix(joints.front(), joints.back(), static_cast<float>(j) / static_cast<float>(n));
         return out;
     };
-    if (next != laid) {
+    // (A rope pulled tight without a drag before it has no shape to ease from yet.)
+    if (next != laid || easeFrom.size() != target.size()) {
         std::vector<glm::vec3> now = JointsNow();
         easeFrom = now.size() == target.size() ? offsets(now) : offsets(target);
         eased = 0;

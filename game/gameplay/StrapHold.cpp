@@ -146,14 +146,19 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
     if (flip) std::swap(from, to);
     constexpr float TOUCHING = 0.005f;  // closer than this over an item, the line lies on it
     constexpr int SAMPLES = 24;
-    constexpr float CROWN = 0.02f;  // how far below its highest point an outline's top still counts
-    // Taut from a to b over every outline between them (the corners grown by the half width).
+    constexpr float CROWN = 0.02f;
+    constexpr float EDGE = 0.01f;  // how far below its highest point an outline's top still counts
+    // Taut from a to b over every outline between them: the corners of what it holds grown by the
+    // half width, those of what it misses by the catch's reach too (pressed onto one item, the line
+    // never comes down closer to a loose one than the rope itself passes).
     auto taut = [&](glm::vec2 a, glm::vec2 b) {
         std::vector<glm::vec2> pts{a, b};
-        for (const Item& item : items)
-            for (const Shape& s : item.solid)
-                for (const glm::vec2& p : s.UpperCorners(halfWidth))
+        for (size_t i = 0; i < items.size(); ++i) {
+            const float grow = halfWidth + (i < held.size() && held[i] ? 0.0f : CATCH_HEIGHT);
+            for (const Shape& s : items[i].solid)
+                for (const glm::vec2& p : s.UpperCorners(grow))
                     if (a.x < p.x && p.x < b.x) pts.push_back(p);
+        }
         std::vector<glm::vec2> hull = UpperHull(std::move(pts));
         hull.front() = a;
         hull.back() = b;
@@ -174,8 +179,10 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
             right = std::min(right, b.x - 1e-3f);
             if (left >= right) continue;
             float gap = 1e30f;
+            // Inside its edges: a neighbour touching it there is not its top.
+            const float edge = std::min(EDGE, (right - left) * 0.25f);
             for (int k = 0; k <= SAMPLES; ++k) {
-                const float x = left + (right - left) * static_cast<float>(k) / SAMPLES;
+                const float x = left + edge + (right - left - 2 * edge) * static_cast<float>(k) / SAMPLES;
                 const auto y = HeightAt(line, x);
                 const auto top = StackTopAt(items, x);
                 if (y && top) gap = std::min(gap, *y - halfWidth - *top);
@@ -189,24 +196,30 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         }
         if (worst < 0) return line;
         pressed[static_cast<size_t>(worst)] = true;
-        // The top of the item's stack, as a line lying on it: the highest points of the outlines
-        // over the item (a box's top, the crown of a drum); the line runs taut to them either side.
+        // The top of the item's stack, as a line lying on it: the highest points of the held
+        // outlines over the item (a box's top, the crown of a drum); the line runs taut to them
+        // either side and between them (over a loose item standing on it).
         std::vector<glm::vec2> top;
         float highest = -1e30f;
-        for (const Item& item : items)
-            for (const Shape& s : item.solid)
+        const float edge = std::min(EDGE, (worstRight - worstLeft) * 0.25f);
+        for (size_t j = 0; j < items.size(); ++j)
+            for (const Shape& s : items[j].solid) {
+                if (j >= held.size() || !held[j]) continue;  // a loose item on it keeps its daylight
+                if (s.right <= worstLeft + edge || s.left >= worstRight - edge) continue;  // a neighbour
                 for (const glm::vec2& p : s.UpperCorners(halfWidth))
                     if (worstLeft <= p.x && p.x <= worstRight) {
                         top.push_back(p);
                         highest = std::max(highest, p.y);
                     }
+            }
         std::erase_if(top, [&](const glm::vec2& p) { return p.y < highest - CROWN; });
         top = UpperHull(std::move(top));
         if (top.empty()) return line;
         std::vector<glm::vec2> out = lay(a, top.front());
-        out.insert(out.end(), top.begin() + 1, top.end());
-        const std::vector<glm::vec2> rest = lay(top.back(), b);
-        out.insert(out.end(), rest.begin() + 1, rest.end());
+        for (size_t k = 1; k <= top.size(); ++k) {
+            const std::vector<glm::vec2> piece = lay(top[k - 1], k < top.size() ? top[k] : b);
+            out.insert(out.end(), piece.begin() + 1, piece.end());
+        }
         return out;
     };
     std::vector<glm::vec2> out = lay(from, to);
