@@ -154,6 +154,8 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
         TraceShape();
         heldAtStart.clear();
         for (engine::GameObject* item : HeldItems()) heldAtStart.emplace_back(item);
+        riding.clear();
+        for (const glm::vec3& p : DrawnStrap(lastHalfWidth)) riding.push_back(transform().InverseTransformPoint(p));
         for (auto& bone : bones) {
             if (!bone) continue;
             if (auto* body = BodyOf(bone)) body->SetIsKinematic(true);
@@ -166,6 +168,21 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
             const float halfWidth = lastHalfWidth;
             releasedFrom.clear();
             for (const glm::vec3& p : DrawnStrap(halfWidth)) releasedFrom.push_back(transform().InverseTransformPoint(p));
+            // The deck it falls onto: what of the vehicle lies under the middle of the load, across
+            // to the anchors at its sides.
+            hasDeck = false;
+            if (anchor) {
+                const engine::Transform* vehicle = RootOf(&transform());
+                const glm::vec3 a = anchor->transform().position();
+                const glm::vec3 middle(vehicle ? vehicle->position().x : 0.0f, a.y + 10.0f, a.z);
+                engine::RaycastHit hit;
+                if (engine::Physics::Raycast(middle, glm::vec3(0, -1, 0), hit, 30.0f, engine::LayerMask::GetMask({"Vehicle"}))) {
+                    hasDeck = true;
+                    deckTop = hit.point.y;
+                    deckMiddle = transform().InverseTransformPoint(middle).x;
+                    deckHalfWidth = std::fabs(transform().InverseTransformPoint(a).x - deckMiddle);
+                }
+            }
             released = true;
             releasedFor = 0;
         }
@@ -655,7 +672,13 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth, std::vecto
     if (released) {
         std::function<glm::vec3(float)> at;
         float length = 0;
-        if (releasedFrom.size() < 2 || !HangingCurve(at, length)) return DrawnPoints();
+        if (releasedFrom.size() < 2 || !HangingCurve(at, length) || !Ends(from, to)) return DrawnPoints();
+        if (glm::distance(from, to) >= length) {
+            // Its ends further apart than the rope reaches (a clip buckled at full stretch): it
+            // hangs straight between them.
+            length = glm::distance(from, to);
+            at = [from, to, length](float s) { return glm::mix(from, to, std::clamp(s / length, 0.0f, 1.0f)); };
+        }
         constexpr int POINTS = 32;
         // The shape it had, in the frame of the vehicle it rides with, and the hanging rope, both
         // sampled evenly along their length.
@@ -671,20 +694,24 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth, std::vecto
         };
         const float u = std::min(1.0f, releasedFor / FALL_SECONDS);
         const float w = u * u;  // it drops, slowly at first
-        const uint32_t deck = engine::LayerMask::GetMask({"Vehicle"});
         std::vector<glm::vec3> out;
         for (int k = 0; k < POINTS; ++k) {
             const float f = static_cast<float>(k) / (POINTS - 1);
             const glm::vec3 hanging = at(length * f) + shift;
             glm::vec3 p = glm::mix(wasAt(along.back() * f), hanging, w);
             // It rests on the deck instead of falling through it.
-            engine::RaycastHit hit;
-            const glm::vec3 above(p.x, p.y + 3.0f, p.z - shift.z);
-            if (k > 0 && k < POINTS - 1 && engine::Physics::Raycast(above, glm::vec3(0, -1, 0), hit, 6.0f, deck))
-                p.y = std::max(p.y, hit.point.y + halfWidth);
+            if (hasDeck && std::fabs(transform().InverseTransformPoint(p).x - deckMiddle) < deckHalfWidth)
+                p.y = std::max(p.y, deckTop + halfWidth);
             out.push_back(p);
         }
         if (anchor) out.front() = anchor->transform().position() + shift;
+        return out;
+    }
+    const auto* first = bones.size() > 1 ? BodyOf(bones[1]) : nullptr;
+    if (first && first->isKinematic() && !riding.empty()) {
+        // Riding the vehicle rigidly: as it was drawn when the drive began.
+        std::vector<glm::vec3> out;
+        for (const glm::vec3& p : riding) out.push_back(transform().TransformPoint(p));
         return out;
     }
     if (!holding || !Ends(from, to) || !anchor) return DrawnPoints();
@@ -695,7 +722,8 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth, std::vecto
     for (engine::GameObject* go : objects) held.push_back(std::find(heldNow.begin(), heldNow.end(), go) != heldNow.end());
     const glm::vec3 start = anchor->transform().position();
     std::vector<glm::vec3> out;
-    const std::vector<glm::vec2> line = StrapHold::LyingPath(glm::vec2(start), glm::vec2(to), items, held, halfWidth);
+    const std::vector<glm::vec2> line =
+        StrapHold::LyingPath(glm::vec2(start), glm::vec2(to), items, held, halfWidth, LONGEST_DRAWN * ChainLength());
     for (const glm::vec2& p : line) out.emplace_back(p.x, p.y, from.z + shift.z);
     out.front() = start + shift;
     if (contacts) {

@@ -74,6 +74,9 @@ public:
     // the anchor to the clip, resting on the deck where it reaches it; otherwise DrawnPoints.
     // `contacts`, when given, receives the stretches where it lies on a held item's top.
     std::vector<glm::vec3> DrawnStrap(float halfWidth, std::vector<std::vector<glm::vec3>>* contacts = nullptr) const;
+    // A strap is drawn at most this many times as long as its rope (pressed onto fewer of the items
+    // it holds when lying on all of them would take more).
+    static constexpr float LONGEST_DRAWN = 1.08f;
     // The drawn strap falls into its hanging shape over this long once the vehicle lets go.
     static constexpr float FALL_SECONDS = 0.6f;
     // How far down an item the strap has just been pulled tight over settles, and for how long
@@ -143,6 +146,9 @@ private:
     std::vector<glm::vec3> releasedFrom;  // the strap as drawn when the vehicle let go, in the strap's frame
     std::vector<engine::Ref<engine::GameObject>> heldAtStart;
     mutable float lastHalfWidth = 0;  // the half width the strap was last drawn with
+    std::vector<glm::vec3> riding;    // the strap as drawn when it turned rigid, in the strap's frame
+    bool hasDeck = false;             // where the released rope rests: the deck's top, and its middle
+    float deckTop = 0, deckMiddle = 0, deckHalfWidth = 0;  // and half width across (the strap's frame)
     Laid laid = Laid::NONE;
     float eased = 1;
     glm::vec3 tautClip{0};            // where the clip was when the rope was pulled tight

@@ -141,7 +141,7 @@ void StrapHold::Extent(const Item& item, float& left, float& right) {
 }
 
 std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const std::vector<Item>& items,
-                                            const std::vector<bool>& held, float halfWidth) {
+                                            const std::vector<bool>& held, float halfWidth, float longest) {
     const bool flip = from.x > to.x;
     if (flip) std::swap(from, to);
     constexpr float TOUCHING = 0.005f;  // closer than this over an item, the line lies on it
@@ -164,7 +164,8 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         hull.back() = b;
         return hull;
     };
-    std::vector<bool> pressed(items.size(), false);
+    std::vector<bool> pressed(items.size(), false), pressable(held);
+    pressable.resize(items.size(), false);
     // Presses the line from a to b down onto the held item it stands highest above, then the two
     // pieces either side of it, until it lies on every held item between a and b.
     std::function<std::vector<glm::vec2>(glm::vec2, glm::vec2)> lay = [&](glm::vec2 a, glm::vec2 b) {
@@ -172,7 +173,7 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         int worst = -1;
         float worstGap = TOUCHING, worstLeft = 0, worstRight = 0;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i >= held.size() || !held[i] || pressed[i]) continue;
+            if (!pressable[i] || pressed[i]) continue;
             float left, right;
             Extent(items[i], left, right);
             left = std::max(left, a.x + 1e-3f);
@@ -222,7 +223,34 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         }
         return out;
     };
+    auto length = [](const std::vector<glm::vec2>& line) {
+        float l = 0;
+        for (size_t i = 1; i < line.size(); ++i) l += glm::distance(line[i - 1], line[i]);
+        return l;
+    };
     std::vector<glm::vec2> out = lay(from, to);
+    // A strap is no longer than its rope: while pressing it down makes it longer than `longest`, it
+    // is left off the held item whose press costs the most length.
+    while (length(out) > longest) {
+        int dearest = -1;
+        float shortest = length(out);
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!pressed[i]) continue;
+            const std::vector<bool> was = pressable;
+            pressable[i] = false;
+            std::fill(pressed.begin(), pressed.end(), false);
+            const float l = length(lay(from, to));
+            if (l < shortest) {
+                shortest = l;
+                dearest = static_cast<int>(i);
+            }
+            pressable = was;
+        }
+        if (dearest < 0) break;
+        pressable[static_cast<size_t>(dearest)] = false;
+        std::fill(pressed.begin(), pressed.end(), false);
+        out = lay(from, to);
+    }
     if (flip) std::reverse(out.begin(), out.end());
     return out;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -73,6 +74,12 @@ std::string PlanText(const Plan& plan) {
     std::string s;
     for (auto& [clip, buckle] : plan) s += (s.empty() ? "" : " ") + clip.substr(0, clip.find('/')) + ">" + buckle;
     return s;
+}
+
+float Length(const std::vector<glm::vec3>& line) {
+    float length = 0;
+    for (size_t i = 1; i < line.size(); ++i) length += glm::distance(line[i - 1], line[i]);
+    return length;
 }
 
 glm::vec2 Screen(const glm::vec3& world) {
@@ -271,5 +278,78 @@ TEST_P(StrapLegibilityTest, HeldItemsHaveTheStrapOnTopAndLooseOnesDaylight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StrapLegibilityTest, ::testing::ValuesIn(Levels()));
+
+// A level's solution, its idle run (nothing fastened) and each of its decoys.
+struct Drive {
+    int level;
+    std::string name;
+    Plan plan;
+};
+
+std::vector<Drive> Drives() {
+    std::vector<Drive> out;
+    for (auto& [n, file] : LevelFiles()) {
+        const nlohmann::json scene = ReadJson(std::string(HAUL_SOURCE_DIR) + "/assets/scenes/" + file);
+        if (!scene.is_object()) continue;
+        auto planOf = [](const nlohmann::json& steps) {
+            Plan plan;
+            if (steps.is_array())
+                for (auto& step : steps) plan.emplace_back(step.value("clip", ""), step.value("buckle", ""));
+            return plan;
+        };
+        out.push_back({n, "solution", planOf(scene.value("solution", nlohmann::json::array()))});
+        out.push_back({n, "idle", {}});
+        int k = 0;
+        for (auto& decoy : scene.value("decoys", nlohmann::json::array())) out.push_back({n, "decoy" + std::to_string(++k), planOf(decoy)});
+    }
+    return out;
+}
+
+class DrawnStrapLengthTest : public LevelLobby, public ::testing::WithParamInterface<Drive> {};
+
+
+// Through the whole drive, the vehicle letting go of the ropes included, every frame: a strap is
+// drawn as the rope it is, never stretched from its anchor to bones left behind on the road.
+TEST_P(DrawnStrapLengthTest, NoStrapIsDrawnLongerThanItsRope) {
+    const Drive& drive = GetParam();
+    Load(drive.level);
+    if (HasFatalFailure()) return;
+    for (auto& [clip, buckle] : drive.plan) Fasten(clip, buckle);
+    Frames(1);
+    // Its rope: the chain, or as long as the ratchet pulled it over the load when it was buckled
+    // (a clip may be buckled a little beyond the chain's own length, its joints opened a little).
+    std::map<SpringBoneSpawner*, float> rope;
+    for (SpringBoneSpawner* s : Straps()) {
+        std::vector<glm::vec3> taut = s->TautPath();
+        rope[s] = std::max(s->ChainLength(), s->Holding() ? Length(taut) : 0.0f);
+    }
+    GameController* gc = Controller();
+    ASSERT_NE(gc, nullptr);
+    gc->StartGame();
+    float longest = 0;
+    std::string where;
+    bool released = false;
+    for (int frame = 0; frame < 60 * 15 && gc->State() != LevelState::Won && gc->State() != LevelState::Lost; ++frame) {
+        Frames(1);
+        for (SpringBoneSpawner* s : Straps()) {
+            released = released || s->Released();
+            ASSERT_GT(rope[s], 0);
+            const float ratio = Length(s->GetComponent<engine::LineRenderer>()->positions()) / rope[s];
+            if (ratio > longest) {
+                longest = ratio;
+                where = s->gameObject().name + " at frame " + std::to_string(frame) + (s->Released() ? " (let go)" : "");
+            }
+        }
+    }
+    EXPECT_TRUE(gc->State() == LevelState::Won || gc->State() == LevelState::Lost);
+    std::printf("level %d %s: longest drawn strap %.3f of its rope (%s)%s\n", drive.level, drive.name.c_str(), longest,
+                where.c_str(), released ? "; the ropes were let go" : "");
+    EXPECT_LE(longest, LONGEST_DRAWN) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DrawnStrapLengthTest, ::testing::ValuesIn(Drives()),
+                         [](const ::testing::TestParamInfo<Drive>& info) {
+                             return "level" + std::to_string(info.param.level) + "_" + info.param.name;
+                         });
 
 }  // namespace
