@@ -722,8 +722,13 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth, std::vecto
     for (engine::GameObject* go : objects) held.push_back(std::find(heldNow.begin(), heldNow.end(), go) != heldNow.end());
     const glm::vec3 start = anchor->transform().position();
     std::vector<glm::vec3> out;
+    // Its rope: the chain, or the path the ratchet pulled it tight along when that is longer.
+    float rope = 0;
+    const std::vector<glm::vec3> taut = TautPath();
+    for (size_t i = 1; i < taut.size(); ++i) rope += glm::distance(taut[i - 1], taut[i]);
+    rope = std::max(rope, ChainLength());
     const std::vector<glm::vec2> line =
-        StrapHold::LyingPath(glm::vec2(start), glm::vec2(to), items, held, halfWidth, LONGEST_DRAWN * ChainLength());
+        StrapHold::LyingPath(glm::vec2(start), glm::vec2(to), items, held, halfWidth, LONGEST_DRAWN * rope);
     for (const glm::vec2& p : line) out.emplace_back(p.x, p.y, from.z + shift.z);
     out.front() = start + shift;
     if (contacts) {

@@ -74,9 +74,10 @@ public:
     // the anchor to the clip, resting on the deck where it reaches it; otherwise DrawnPoints.
     // `contacts`, when given, receives the stretches where it lies on a held item's top.
     std::vector<glm::vec3> DrawnStrap(float halfWidth, std::vector<std::vector<glm::vec3>>* contacts = nullptr) const;
-    // A strap is drawn at most this many times as long as its rope (pressed onto fewer of the items
-    // it holds when lying on all of them would take more).
-    static constexpr float LONGEST_DRAWN = 1.08f;
+    // A strap is drawn at most this many times as long as its rope, or as the path it was pulled
+    // tight along when that is longer (pressed onto fewer of the items it holds when lying on all
+    // of them would take more).
+    static constexpr float LONGEST_DRAWN = 1.095f;
     // The drawn strap falls into its hanging shape over this long once the vehicle lets go.
     static constexpr float FALL_SECONDS = 0.6f;
     // How far down an item the strap has just been pulled tight over settles, and for how long
