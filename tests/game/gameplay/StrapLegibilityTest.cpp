@@ -31,6 +31,7 @@
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/StrapHold.h"
+#include "game/gameplay/StuffBehavior.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -309,7 +310,8 @@ class DrawnStrapLengthTest : public LevelLobby, public ::testing::WithParamInter
 
 
 // Through the whole drive, the vehicle letting go of the ropes included, every frame: a strap is
-// drawn as the rope it is, never stretched from its anchor to bones left behind on the road.
+// drawn as the rope it is, never stretched from its anchor to bones left behind on the road. And
+// what the lobby showed held is what locks onto a rope when the drive begins.
 TEST_P(DrawnStrapLengthTest, NoStrapIsDrawnLongerThanItsRope) {
     const Drive& drive = GetParam();
     Load(drive.level);
@@ -323,14 +325,21 @@ TEST_P(DrawnStrapLengthTest, NoStrapIsDrawnLongerThanItsRope) {
         std::vector<glm::vec3> taut = s->TautPath();
         rope[s] = std::max(s->ChainLength(), s->Holding() ? Length(taut) : 0.0f);
     }
+    // What the lobby said the straps hold, to set against what locked onto a rope in the drive.
+    std::set<std::string> heldInTheLobby;
+    for (SpringBoneSpawner* s : Straps())
+        for (engine::GameObject* item : s->HeldItems()) heldInTheLobby.insert(item->name);
     GameController* gc = Controller();
     ASSERT_NE(gc, nullptr);
     gc->StartGame();
+    std::set<std::string> lockedOnARope;
     float longest = 0;
     std::string where;
     bool released = false;
     for (int frame = 0; frame < 60 * 15 && gc->State() != LevelState::Won && gc->State() != LevelState::Lost; ++frame) {
         Frames(1);
+        for (StuffBehavior* item : engine::FindObjectsOfType<StuffBehavior>())
+            if (item->lockedByStrap) lockedOnARope.insert(item->gameObject().name);
         for (SpringBoneSpawner* s : Straps()) {
             released = released || s->Released();
             ASSERT_GT(rope[s], 0);
@@ -345,6 +354,14 @@ TEST_P(DrawnStrapLengthTest, NoStrapIsDrawnLongerThanItsRope) {
     std::printf("level %d %s: longest drawn strap %.3f of its rope (%s)%s\n", drive.level, drive.name.c_str(), longest,
                 where.c_str(), released ? "; the ropes were let go" : "");
     EXPECT_LE(longest, LONGEST_DRAWN) << where;
+    // The lobby's hold is the drive's: every item it showed held locked onto a rope, and no other.
+    auto names = [](const std::set<std::string>& set) {
+        std::string out;
+        for (const std::string& n : set) out += " " + n;
+        return out.empty() ? std::string(" none") : out;
+    };
+    EXPECT_EQ(heldInTheLobby, lockedOnARope) << "held in the lobby:" << names(heldInTheLobby)
+                                             << "; locked onto a rope in the drive:" << names(lockedOnARope);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DrawnStrapLengthTest, ::testing::ValuesIn(Drives()),
