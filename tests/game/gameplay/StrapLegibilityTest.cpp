@@ -20,6 +20,7 @@
 #include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
@@ -30,6 +31,7 @@
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/SpringBoneSpawner.h"
+#include "game/gameplay/HoldSettle.h"
 #include "game/gameplay/StrapHold.h"
 #include "game/gameplay/StuffBehavior.h"
 #include "support/EngineTest.h"
@@ -368,5 +370,53 @@ INSTANTIATE_TEST_SUITE_P(Levels, DrawnStrapLengthTest, ::testing::ValuesIn(Drive
                          [](const ::testing::TestParamInfo<Drive>& info) {
                              return "level" + std::to_string(info.param.level) + "_" + info.param.name;
                          });
+
+class HoldSettleTest : public LevelLobby, public ::testing::WithParamInterface<Drive> {};
+
+// Each item a strap is pulled tight over settles a little as it is, the items it misses stay as
+// they were; only the drawing moves, and it comes back to rest.
+TEST_P(HoldSettleTest, HeldItemsSettleAndMissedOnesStayStill) {
+    const Drive& drive = GetParam();
+    Load(drive.level);
+    if (HasFatalFailure()) return;
+    struct Placed {
+        glm::vec3 position;
+        std::vector<glm::vec3> offsets;
+    };
+    std::map<StuffBehavior*, Placed> before;
+    for (StuffBehavior* item : engine::FindObjectsOfType<StuffBehavior>()) {
+        Placed p{item->transform().position(), {}};
+        for (auto* r : item->gameObject().GetComponentsInChildren<engine::MeshRenderer>()) p.offsets.push_back(r->offset);
+        before[item] = p;
+    }
+    for (auto& [clip, buckle] : drive.plan) Fasten(clip, buckle);
+    std::set<engine::GameObject*> held;
+    for (SpringBoneSpawner* s : Straps())
+        for (engine::GameObject* go : s->HeldItems()) held.insert(go);
+    Frames(3);
+    for (auto& [item, was] : before) {
+        SCOPED_TRACE(item->gameObject().name);
+        auto* settle = item->GetComponent<HoldSettle>();
+        const bool settling = settle && settle->Settling() && settle->Dip() > 0;
+        EXPECT_EQ(settling, held.count(&item->gameObject()) > 0) << "held items settle, missed ones do not";
+        EXPECT_EQ(item->transform().position(), was.position) << "only the drawing moves";
+    }
+    Frames(60);
+    for (auto& [item, was] : before) {
+        std::vector<glm::vec3> offsets;
+        for (auto* r : item->gameObject().GetComponentsInChildren<engine::MeshRenderer>()) offsets.push_back(r->offset);
+        EXPECT_EQ(offsets, was.offsets) << item->gameObject().name << " is drawn at rest again";
+    }
+}
+
+std::vector<Drive> Decoys() {
+    std::vector<Drive> out;
+    for (Drive& d : Drives())
+        if (d.name == "decoy1") out.push_back(d);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HoldSettleTest, ::testing::ValuesIn(Decoys()),
+                         [](const ::testing::TestParamInfo<Drive>& info) { return "level" + std::to_string(info.param.level); });
 
 }  // namespace
