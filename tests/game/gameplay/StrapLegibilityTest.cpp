@@ -280,7 +280,8 @@ TEST_P(StrapLegibilityTest, HeldItemsHaveTheStrapOnTopAndLooseOnesDaylight) {
     EXPECT_TRUE(faults.empty()) << "level " << GetParam() << ":" << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, StrapLegibilityTest, ::testing::ValuesIn(Levels()));
+INSTANTIATE_TEST_SUITE_P(Levels, StrapLegibilityTest, ::testing::ValuesIn(Levels()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
 
 // A level's solution, its idle run (nothing fastened) and each of its decoys.
 struct Drive {
