@@ -39,10 +39,8 @@ float HoldSettle::Dip() const {
 void HoldSettle::Update() {
     if (!settling) return;
     elapsed += engine::Time::deltaTime;
-    if (elapsed >= seconds)
-        End();
-    else
-        Apply(Dip());
+    if (elapsed >= seconds) End();
+    else Apply(Dip());
 }
 
 void HoldSettle::OnDisable() { End(); }
@@ -52,7 +50,8 @@ void HoldSettle::Apply(float dip) {
         if (engine::MeshRenderer* r = s.renderer.Get()) {
             // World down in the shape's own frame (offsets are local).
             const engine::Transform& t = r->transform();
-            const glm::vec3 down = t.InverseTransformPoint(t.position() - glm::vec3(0, 1, 0)) - t.InverseTransformPoint(t.position());
+            const glm::vec3 down =
+                t.InverseTransformPoint(t.position() - glm::vec3(0, 1, 0)) - t.InverseTransformPoint(t.position());
             r->offset = s.offset + down * dip;
         }
 }

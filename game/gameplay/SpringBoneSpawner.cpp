@@ -12,14 +12,14 @@
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
-#include "engine/physics/Collider.h"
 #include "engine/data/Template.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
-#include "engine/physics/Physics.h"
-#include "engine/scene/GameObject.h"
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/HoldSettle.h"
 #include "game/gameplay/StuffBehavior.h"
@@ -69,7 +69,8 @@ StrapHold::Shape Outline(const engine::Collider& c) {
     auto* round = dynamic_cast<const engine::CylinderCollider*>(&c);
     if (round && std::fabs(glm::normalize(c.transform().TransformDirection(Axis(round->direction()))).z) > 0.999f) {
         const engine::Transform& t = c.transform();
-        return StrapHold::Shape::Circle(glm::vec2(t.TransformPoint(round->center())), round->ScaledRadius(glm::abs(t.lossyScale())));
+        return StrapHold::Shape::Circle(glm::vec2(t.TransformPoint(round->center())),
+                                        round->ScaledRadius(glm::abs(t.lossyScale())));
     }
     glm::vec3 lo, hi;
     c.GetBounds(lo, hi);
@@ -167,7 +168,8 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
             // The vehicle lets go of a rope it carried: what is drawn falls from where it was.
             const float halfWidth = lastHalfWidth;
             releasedFrom.clear();
-            for (const glm::vec3& p : DrawnStrap(halfWidth)) releasedFrom.push_back(transform().InverseTransformPoint(p));
+            for (const glm::vec3& p : DrawnStrap(halfWidth))
+                releasedFrom.push_back(transform().InverseTransformPoint(p));
             // The deck it falls onto: what of the vehicle lies under the middle of the load, across
             // to the anchors at its sides.
             hasDeck = false;
@@ -176,7 +178,8 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
                 const glm::vec3 a = anchor->transform().position();
                 const glm::vec3 middle(vehicle ? vehicle->position().x : 0.0f, a.y + 10.0f, a.z);
                 engine::RaycastHit hit;
-                if (engine::Physics::Raycast(middle, glm::vec3(0, -1, 0), hit, 30.0f, engine::LayerMask::GetMask({"Vehicle"}))) {
+                if (engine::Physics::Raycast(middle, glm::vec3(0, -1, 0), hit, 30.0f,
+                                             engine::LayerMask::GetMask({"Vehicle"}))) {
                     hasDeck = true;
                     deckTop = hit.point.y;
                     deckMiddle = transform().InverseTransformPoint(middle).x;
@@ -664,7 +667,8 @@ std::vector<engine::GameObject*> SpringBoneSpawner::HeldItems() const {
     return out;
 }
 
-std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth, std::vector<std::vector<glm::vec3>>* contacts) const {
+std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth,
+                                                     std::vector<std::vector<glm::vec3>>* contacts) const {
     if (contacts) contacts->clear();
     lastHalfWidth = halfWidth;
     const glm::vec3 shift = glm::vec3(0, 0, -1) * ropeOffset;
@@ -690,7 +694,8 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth, std::vecto
             size_t i = 1;
             while (i + 1 < was.size() && along[i] < s) ++i;
             const float span = along[i] - along[i - 1];
-            return span > 1e-6f ? glm::mix(was[i - 1], was[i], std::clamp((s - along[i - 1]) / span, 0.0f, 1.0f)) : was[i];
+            return span > 1e-6f ? glm::mix(was[i - 1], was[i], std::clamp((s - along[i - 1]) / span, 0.0f, 1.0f))
+                                : was[i];
         };
         const float u = std::min(1.0f, releasedFor / FALL_SECONDS);
         const float w = u * u;  // it drops, slowly at first
@@ -719,7 +724,8 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth, std::vecto
     const std::vector<StrapHold::Item> items = CargoOutlines(objects);
     const std::vector<engine::GameObject*> heldNow = HeldItems();
     std::vector<bool> held;
-    for (engine::GameObject* go : objects) held.push_back(std::find(heldNow.begin(), heldNow.end(), go) != heldNow.end());
+    for (engine::GameObject* go : objects)
+        held.push_back(std::find(heldNow.begin(), heldNow.end(), go) != heldNow.end());
     const glm::vec3 start = anchor->transform().position();
     std::vector<glm::vec3> out;
     // Its rope: the chain, or the path the ratchet pulled it tight along when that is longer.

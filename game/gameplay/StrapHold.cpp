@@ -16,14 +16,17 @@ float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
 }
 
 bool SegmentsCross(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
-    auto side = [](glm::vec2 o, glm::vec2 p, glm::vec2 q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+    auto side = [](glm::vec2 o, glm::vec2 p, glm::vec2 q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
     const float d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
     return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
 // Distance from the segment a-b to a box's area (0 when they meet).
 float SegmentBoxDistance(glm::vec2 a, glm::vec2 b, const StrapHold::Shape& box) {
-    const glm::vec2 corners[4] = {{box.left, box.bottom}, {box.right, box.bottom}, {box.right, box.top}, {box.left, box.top}};
+    const glm::vec2 corners[4] = {
+        {box.left, box.bottom}, {box.right, box.bottom}, {box.right, box.top}, {box.left, box.top}};
     if (box.Distance(a) == 0 || box.Distance(b) == 0) return 0;
     float best = std::min(box.Distance(a), box.Distance(b));
     for (int i = 0; i < 4; ++i) {
@@ -39,8 +42,7 @@ float PathDistance(const std::vector<glm::vec2>& path, const StrapHold::Shape& s
     for (size_t i = 1; i < path.size(); ++i) {
         if (shape.Round())
             best = std::min(best, std::max(0.0f, SegmentDistance(shape.centre, path[i - 1], path[i]) - shape.radius));
-        else
-            best = std::min(best, SegmentBoxDistance(path[i - 1], path[i], shape));
+        else best = std::min(best, SegmentBoxDistance(path[i - 1], path[i], shape));
     }
     return best;
 }
@@ -92,7 +94,8 @@ bool StrapHold::Meets(const std::vector<glm::vec2>& path, float boneRadius, cons
     return !path.empty() && PathDistance(path, catchShape) < boneRadius;
 }
 
-std::vector<bool> StrapHold::Holds(const std::vector<glm::vec2>& path, float boneRadius, const std::vector<Item>& items) {
+std::vector<bool> StrapHold::Holds(const std::vector<glm::vec2>& path, float boneRadius,
+                                   const std::vector<Item>& items) {
     std::vector<bool> out;
     for (const Item& item : items) out.push_back(item.catches && Meets(path, boneRadius, item.catchShape));
     return out;

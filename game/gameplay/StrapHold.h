@@ -41,7 +41,8 @@ struct StrapHold {
     // Whether a rope whose bones (of radius `boneRadius`) are centred along `path` meets `catchShape`.
     static bool Meets(const std::vector<glm::vec2>& path, float boneRadius, const Shape& catchShape);
     // Which of `items` that rope holds.
-    static std::vector<bool> Holds(const std::vector<glm::vec2>& path, float boneRadius, const std::vector<Item>& items);
+    static std::vector<bool> Holds(const std::vector<glm::vec2>& path, float boneRadius,
+                                   const std::vector<Item>& items);
 
     // Upper convex hull of points (the way a taut line runs over them), from the lowest x to the highest.
     static std::vector<glm::vec2> UpperHull(std::vector<glm::vec2> pts);

@@ -14,14 +14,16 @@ constexpr float BONE = 0.1f, HALF = 0.065f;
 
 // A square item standing on the deck (y = 1) and its catch reaching CATCH_HEIGHT above its top.
 StrapHold::Item Crate(float left, float right, float top) {
-    return {{Shape::Box(left, right, 1, top)}, Shape::Box(left, right, top - 0.05f, top + StrapHold::CATCH_HEIGHT), true};
+    return {
+        {Shape::Box(left, right, 1, top)}, Shape::Box(left, right, top - 0.05f, top + StrapHold::CATCH_HEIGHT), true};
 }
 StrapHold::Item Drum(float x, float radius) {
     const glm::vec2 c(x, 1 + radius);
     return {{Shape::Circle(c, radius)}, Shape::Circle(c, radius + StrapHold::CATCH_HEIGHT), true};
 }
 
-float GapOver(const std::vector<glm::vec2>& line, const std::vector<StrapHold::Item>& items, const StrapHold::Item& item) {
+float GapOver(const std::vector<glm::vec2>& line, const std::vector<StrapHold::Item>& items,
+              const StrapHold::Item& item) {
     float left, right, gap = 1e9f;
     StrapHold::Extent(item, left, right);
     for (int k = 0; k <= 50; ++k) {
@@ -53,12 +55,15 @@ TEST(StrapHoldGeometry, ARopeHoldsWhatItPassesWithinTheCatchOf) {
 // clear of the rest by the catch's reach, and never below any item's top.
 TEST(StrapHoldGeometry, TheDrawnStrapLiesOnWhatItHoldsAndClearsWhatItMisses) {
     // (The box ends exactly where the drum begins.)
-    const std::vector<StrapHold::Item> items{Crate(-1.15f, -0.55f, 1.6f), Crate(-0.5f, 0.1f, 2.3f), Crate(0.2f, 0.7f, 2.0f),
-                                             Drum(0.95f, 0.25f)};
+    const std::vector<StrapHold::Item> items{Crate(-1.15f, -0.55f, 1.6f), Crate(-0.5f, 0.1f, 2.3f),
+                                             Crate(0.2f, 0.7f, 2.0f), Drum(0.95f, 0.25f)};
     const glm::vec2 from(-1.5f, 3.2f), to(1.4f, 1.3f);
     struct Case {
         std::vector<bool> held;
-    } cases[] = {{{false, true, true, true}}, {{false, true, false, true}}, {{true, true, true, false}}, {{false, false, false, false}}};
+    } cases[] = {{{false, true, true, true}},
+                 {{false, true, false, true}},
+                 {{true, true, true, false}},
+                 {{false, false, false, false}}};
     for (const Case& c : cases) {
         const std::vector<glm::vec2> line = StrapHold::LyingPath(from, to, items, c.held, HALF);
         ASSERT_GE(line.size(), 2u);

@@ -30,8 +30,8 @@
 #include "game/core/GameOptions.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
-#include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/HoldSettle.h"
+#include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/StrapHold.h"
 #include "game/gameplay/StuffBehavior.h"
 #include "support/EngineTest.h"
@@ -60,7 +60,8 @@ std::vector<std::pair<int, std::string>> LevelFiles() {
     const auto& scenes = build["scenes"];
     std::set<std::string> seen;
     for (size_t n = 1; n + 1 < scenes.size(); ++n)
-        if (seen.insert(scenes[n].get<std::string>()).second) out.emplace_back(static_cast<int>(n), scenes[n].get<std::string>());
+        if (seen.insert(scenes[n].get<std::string>()).second)
+            out.emplace_back(static_cast<int>(n), scenes[n].get<std::string>());
     return out;
 }
 
@@ -262,26 +263,31 @@ TEST_P(StrapLegibilityTest, HeldItemsHaveTheStrapOnTopAndLooseOnesDaylight) {
             } else if (isHeld) {
                 worstLying = std::max(worstLying, std::fabs(closest));
                 std::snprintf(buf, sizeof buf, "%.1f px", closest);
-                if (std::fabs(closest) > LYING_PX) faults.push_back(where + " is held, the strap lies " + buf + " off its top");
+                if (std::fabs(closest) > LYING_PX)
+                    faults.push_back(where + " is held, the strap lies " + buf + " off its top");
             } else if (closest < 1e8f) {
                 closestDaylight = std::min(closestDaylight, closest);
                 std::snprintf(buf, sizeof buf, "%.1f px", closest);
-                if (closest < DAYLIGHT_PX) faults.push_back(where + " is loose with only " + buf + " of daylight under a strap");
+                if (closest < DAYLIGHT_PX)
+                    faults.push_back(where + " is loose with only " + buf + " of daylight under a strap");
             }
         }
         Unfasten();
     }
     const float pxPerUnit = glm::distance(Screen({0, 1, 0}), Screen({0, 2, 0}));
-    std::printf("level %d (%.0f px a unit): %zu plans; held items at most %.1f px off the strap (%d held by a strap beside "
-                "them only); loose ones at least %.1f px under one\n",
-                GetParam(), pxPerUnit, plans.size(), worstLying, heldFromTheSide, closestDaylight);
+    std::printf(
+        "level %d (%.0f px a unit): %zu plans; held items at most %.1f px off the strap (%d held by a strap beside "
+        "them only); loose ones at least %.1f px under one\n",
+        GetParam(), pxPerUnit, plans.size(), worstLying, heldFromTheSide, closestDaylight);
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << "level " << GetParam() << ":" << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StrapLegibilityTest, ::testing::ValuesIn(Levels()),
-                         [](const ::testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "level" + std::to_string(info.param);
+                         });
 
 // A level's solution, its idle run (nothing fastened) and each of its decoys.
 struct Drive {
@@ -304,13 +310,13 @@ std::vector<Drive> Drives() {
         out.push_back({n, "solution", planOf(scene.value("solution", nlohmann::json::array()))});
         out.push_back({n, "idle", {}});
         int k = 0;
-        for (auto& decoy : scene.value("decoys", nlohmann::json::array())) out.push_back({n, "decoy" + std::to_string(++k), planOf(decoy)});
+        for (auto& decoy : scene.value("decoys", nlohmann::json::array()))
+            out.push_back({n, "decoy" + std::to_string(++k), planOf(decoy)});
     }
     return out;
 }
 
 class DrawnStrapLengthTest : public LevelLobby, public ::testing::WithParamInterface<Drive> {};
-
 
 // Through the whole drive, the vehicle letting go of the ropes included, every frame: a strap is
 // drawn as the rope it is, never stretched from its anchor to bones left behind on the road. And
@@ -349,7 +355,8 @@ TEST_P(DrawnStrapLengthTest, NoStrapIsDrawnLongerThanItsRope) {
             const float ratio = Length(s->GetComponent<engine::LineRenderer>()->positions()) / rope[s];
             if (ratio > longest) {
                 longest = ratio;
-                where = s->gameObject().name + " at frame " + std::to_string(frame) + (s->Released() ? " (let go)" : "");
+                where =
+                    s->gameObject().name + " at frame " + std::to_string(frame) + (s->Released() ? " (let go)" : "");
             }
         }
     }
@@ -387,7 +394,8 @@ TEST_P(HoldSettleTest, HeldItemsSettleAndMissedOnesStayStill) {
     std::map<StuffBehavior*, Placed> before;
     for (StuffBehavior* item : engine::FindObjectsOfType<StuffBehavior>()) {
         Placed p{item->transform().position(), {}};
-        for (auto* r : item->gameObject().GetComponentsInChildren<engine::MeshRenderer>()) p.offsets.push_back(r->offset);
+        for (auto* r : item->gameObject().GetComponentsInChildren<engine::MeshRenderer>())
+            p.offsets.push_back(r->offset);
         before[item] = p;
     }
     for (auto& [clip, buckle] : drive.plan) Fasten(clip, buckle);
@@ -418,6 +426,8 @@ std::vector<Drive> Decoys() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HoldSettleTest, ::testing::ValuesIn(Decoys()),
-                         [](const ::testing::TestParamInfo<Drive>& info) { return "level" + std::to_string(info.param.level); });
+                         [](const ::testing::TestParamInfo<Drive>& info) {
+                             return "level" + std::to_string(info.param.level);
+                         });
 
 }  // namespace
