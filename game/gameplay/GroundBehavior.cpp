@@ -1,6 +1,7 @@
 #include "game/gameplay/GroundBehavior.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/app/Trace.h"
@@ -11,9 +12,11 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/CarController.h"
 #include "game/gameplay/StillCopy.h"
 #include "game/gameplay/StuffBehavior.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/UIController.h"
 
 HAUL_COMPONENT(GroundBehavior) {
     t.Field("gameController", &GroundBehavior::gameController);
@@ -25,6 +28,9 @@ void GroundBehavior::Checking(bool check) {
     if (loss) StopRoutine(loss);
     loss = {};
     checking = check;
+    // The drive starts: the vehicle sets off at the next physics step, its straps pulled tight.
+    settingOff = check;
+    if (!check) watch.Stop();
     for (auto* collider : gameObject().GetComponents<engine::Collider>()) collider->SetEnabled(check);
 }
 
@@ -34,9 +40,26 @@ void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     if (!checking || !item || !item->CompareTag("Stuff")) return;
     // When and what touched first: the level checker tells from it in which phase of the drive a plan lost.
     engine::Trace::Emit("cargo_down", {{"item", item->name}});
+    watch.Touched(*item);
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
     if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(item->transform());
+}
+
+void GroundBehavior::FixedUpdate() {
+    if (settingOff) {
+        settingOff = false;
+        engine::GameObject* car = engine::GameObject::FindWithTag("Car");
+        if (auto* vehicle = car ? car->GetComponent<CarController>() : nullptr) watch.SetOff(*vehicle);
+    }
+    watch.Step();
+}
+
+void GroundBehavior::LeftTheVehicle(engine::GameObject& item) {
+    watch.Left(item);
+    // The player follows the item that came loose as it goes over the side.
+    if (gameController && gameController->cameraFollow && watch.Marked() == &item)
+        gameController->cameraFollow->HoldInView(item.transform());
 }
 
 engine::Routine GroundBehavior::Loss() {
@@ -45,6 +68,18 @@ engine::Routine GroundBehavior::Loss() {
     co_await engine::WaitForSeconds{LOSS_DELAY};
     loss = {};  // ending the level switches checking off, which must not stop this routine
     reportingLoss = true;
+    if (gameController && gameController->State() == LevelState::Driving) {
+        if (auto cause = watch.Cause()) {
+            // What the player is told, with the facts it is built from.
+            engine::Trace::Emit("loss_cause", {{"item", cause->item},
+                                               {"phase", LossCause::PhaseName(cause->phase)},
+                                               {"held", cause->held},
+                                               {"gap", cause->gap ? engine::TraceValue(std::round(double(*cause->gap) * 1000) / 1000)
+                                                                  : engine::TraceValue(engine::RawJson{"null"})},
+                                               {"card", cause->Sentence()}});
+            if (gameController->UI) gameController->UI->ShowLossCause(cause->Sentence());
+        }
+    }
     if (gameController) gameController->EndGame(false);
     reportingLoss = false;
 }

@@ -2,6 +2,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/gameplay/LossWatch.h"
 
 class GameController;
 
@@ -9,7 +10,9 @@ class GameController;
 // plays "Break" and, LOSS_DELAY seconds later, ends the level as lost. Its collider is on only
 // while checking. When the loss is reported, the cargo lying on the road stays in sight where it
 // lies (a still copy of its look), instead of dropping through the road under the fail card when
-// the road's collider goes off with the level's end.
+// the road's collider goes off with the level's end. Through the drive it keeps a LossWatch: the
+// first item to come loose is marked and followed, and a loss is traced ("loss_cause") and told on
+// the fail card in words.
 class GroundBehavior : public engine::Component {
 public:
     static constexpr float LOSS_DELAY = 1.5f;
@@ -22,6 +25,12 @@ public:
     virtual void Checking(bool check);
 
     void OnCollisionEnter(const engine::Collision& collision) override;
+    void FixedUpdate() override;
+
+    // The vehicle's fall detector saw `item` leave the vehicle.
+    void LeftTheVehicle(engine::GameObject& item);
+    // What this drive's watch knows (the marked item, the cause of a loss).
+    const LossWatch& Watch() const { return watch; }
 
     // Cargo has touched the road and the loss is waiting to be reported.
     bool LossPending() const { return static_cast<bool>(loss); }
@@ -34,4 +43,6 @@ private:
     void KeepFallenCargoInSight();
     engine::RoutineHandle loss;
     bool reportingLoss = false;
+    bool settingOff = false;
+    LossWatch watch;
 };

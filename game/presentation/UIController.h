@@ -36,6 +36,7 @@ public:
     engine::Ref<engine::Text> timeToFinish;
     engine::Ref<engine::Text> playersPercentage;
     engine::Ref<engine::GameObject> failScreen;
+    engine::Ref<engine::Text> failReason;     // the fail card's sentence
     engine::Ref<engine::Text> countDownText;  // shown and hidden on the label itself
     engine::Ref<engine::GameObject> settingScreen;
     engine::Ref<engine::Image> soundButton;
@@ -59,6 +60,10 @@ public:
     virtual void RenderCountDown(bool display);
     // Win screen (fireworks, time, players' percentage) or fail screen.
     virtual void RenderEndGameScreen(bool success, std::string time);
+    // What lost the level, in words, for the fail card that follows (a new lobby forgets it).
+    virtual void ShowLossCause(const std::string& sentence);
+    // Said on the fail card when nothing more is known.
+    static constexpr const char* FAIL_REASON_UNKNOWN = "Part of the load came off the truck.\nTry the straps on other buckles.";
     virtual void EnableTutorial();
     // true: the strapping controls (start and reset); false: the driving view (caption emptied,
     // reset and skip gone).
