@@ -27,13 +27,13 @@ std::string LossCause::Sentence() const {
     std::string when;
     switch (phase) {
         case Phase::SPEED_UP: when = "as the truck sped up"; break;
-        case Phase::CRUISE: when = "on the road"; break;
+        case Phase::CRUISE: when = "as the truck drove along"; break;
         case Phase::BRAKING: when = "when the truck braked"; break;
     }
     std::string what;
     if (held) {
         what = The + (plural ? " were" : " was") + " strapped, but " + itPronoun + " came loose " + when + ".";
-    } else if (gap && *gap > 0) {
+    } else if (gap && *gap > TOO_HIGH) {
         what = "The strap passed too high over the " + it + " to hold " + (plural ? "them" : "it") + " - " + itPronoun +
                " " + moved + " off " + when + ".";
     } else if (phase == Phase::BRAKING && openFront) {
@@ -44,10 +44,10 @@ std::string LossCause::Sentence() const {
         what = The + " " + was + " under a strap - " + itPronoun + " " + moved + " off " + when + ".";
     }
     std::string advice;
-    if (!allFastened)
-        advice = "Buckle a strap that runs over " + std::string(plural ? "them." : "it.");
-    else if (gap && *gap > 0)
+    if (!held && gap && *gap > TOO_HIGH)
         advice = "Try a buckle that pulls the strap down onto " + std::string(plural ? "them." : "it.");
+    else if (!allFastened && !held)
+        advice = "Buckle a strap that runs over " + std::string(plural ? "them." : "it.");
     else
         advice = "Try the straps on other buckles.";
     return what + "\n" + advice;

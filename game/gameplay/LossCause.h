@@ -21,9 +21,12 @@ struct LossCause {
     bool plural = false; // "pipes"
     Phase phase = Phase::SPEED_UP;
     bool held = false;           // it had locked onto a strap
-    std::optional<float> gap;    // nearest strap above its top at set-off (none crossed it)
+    std::optional<float> gap;    // nearest buckled strap above its top at set-off (none crossed it)
     bool openFront = false;      // the vehicle has nothing ahead of the load
     bool allFastened = false;    // every strap was in a buckle
+
+    // A strap this far or more above an item it did not catch ran too high to hold it.
+    static constexpr float TOO_HIGH = 0.05f;
 
     // The fail card's sentence: what happened, then what to try (never more straps when every
     // strap is in a buckle).

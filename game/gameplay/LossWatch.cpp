@@ -84,7 +84,7 @@ void LossWatch::SetOff(CarController& vehicle) {
     pulse = 0;
     openFront = vehicle.holdStrappedAtBraking;
 
-    // The ropes as they lie now, and whether every strap is in a buckle.
+    // The buckled straps' ropes as they lie now, and whether every strap is in a buckle.
     std::vector<const engine::Transform*> buckled;
     if (engine::Transform* buckles = CarController::Part(vehicle.transform(), CarController::BUCKLES_PART))
         for (int i = 0; i < buckles->childCount(); ++i)
@@ -95,8 +95,11 @@ void LossWatch::SetOff(CarController& vehicle) {
     allFastened = true;
     for (auto& strap : vehicle.springBones) {
         if (!strap) continue;
-        if (!strap->pivot || std::find(buckled.begin(), buckled.end(), &strap->pivot->transform()) == buckled.end())
+        // Only a strap in a buckle runs over the load; one left free hangs by its anchor.
+        if (!strap->pivot || std::find(buckled.begin(), buckled.end(), &strap->pivot->transform()) == buckled.end()) {
             allFastened = false;
+            continue;
+        }
         std::vector<glm::vec3> rope;
         for (auto& bone : strap->bones) {
             if (!bone) continue;
