@@ -39,9 +39,9 @@
 
 namespace {
 
-// Phone-sized portrait windows: the desktop window, a common 9:19.5 phone, a tall 9:21 one and a
-// short 2:3 one.
-const glm::ivec2 SCREENS[] = {{540, 960}, {540, 1170}, {480, 1120}, {600, 900}};
+// Phone-sized portrait windows: the desktop window, a common 9:19.5 phone, a tall 9:21 one, a
+// narrow 9:19.5 one and a short 2:3 one.
+const glm::ivec2 SCREENS[] = {{540, 960}, {540, 1170}, {480, 1120}, {390, 844}, {600, 900}};
 
 // Levels 1..N, one for each distinct level file (the build list lists every level file once, in
 // order, before the scenes that replay them).
@@ -80,6 +80,17 @@ std::optional<engine::UIRect> Projected(const engine::GameObject& object) {
             out->max = glm::max(out->max, glm::vec2(s));
         }
     }
+    return out;
+}
+
+// What the player must see of the level: the vehicle with its clips and buckles, and its cargo
+// (which rides free of the vehicle's object through the drive).
+std::vector<std::pair<std::string, engine::UIRect>> VehicleAndLoad() {
+    std::vector<std::pair<std::string, engine::UIRect>> out;
+    if (engine::GameObject* car = engine::GameObject::FindWithTag("Car"))
+        if (auto drawn = Projected(*car)) out.emplace_back("the vehicle", *drawn);
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff"))
+        if (auto drawn = Projected(*item)) out.emplace_back(item->name, *drawn);
     return out;
 }
 
@@ -138,8 +149,9 @@ protected:
 };
 
 // Every level strapped and driven in one run (the bot continues after each win): all through
-// the countdown, on every phone screen, its label's rectangle stays clear of every cargo item.
-TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheLoad) {
+// the countdown, on every phone screen, its label's rectangle stays clear of the vehicle (clips
+// and buckles included) and of every cargo item.
+TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheVehicleOrItsLoad) {
     const int levels = LevelCount();
     Start(1, BotPlayer::Mode::STRAP);
     for (int level = 1; level <= levels; ++level) {
@@ -154,12 +166,13 @@ TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheLoad) {
                 OnEveryScreen([&](glm::ivec2 screen) {
                     engine::UIRect count = label->GetComponent<engine::RectTransform>()->ScreenRect();
                     ASSERT_GT(count.size().x, 0);
-                    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-                        auto drawn = Projected(*item);
-                        ASSERT_TRUE(drawn) << item->name;
-                        ASSERT_FALSE(Overlap(count, *drawn))
-                            << item->name << " on a " << Name(screen) << " screen at t " << engine::Time::time;
-                    }
+                    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff"))
+                        ASSERT_TRUE(Projected(*item)) << item->name;
+                    for (const auto& [what, drawn] : VehicleAndLoad())
+                        ASSERT_FALSE(Overlap(count, drawn))
+                            << "the countdown covers " << what << " on a " << Name(screen) << " screen at t " << engine::Time::time
+                            << ": countdown y " << count.min.y << ".." << count.max.y << ", " << what << " x " << drawn.min.x << ".."
+                            << drawn.max.x << " y " << drawn.min.y << ".." << drawn.max.y;
                     ++checked;
                 });
             Frames(5);
@@ -215,19 +228,100 @@ TEST_F(LevelFeedbackTest, TheLevelOneHandShowsTheFirstMoveUntilTheFirstGrab) {
     EXPECT_FALSE(hand->gameObject().activeInHierarchy());
 }
 
-TEST_F(LevelFeedbackTest, OnOtherLevelsTheGuideHandStaysAtRest) {
-    Start(2, std::nullopt);
+class GuideHandTest : public LevelFeedbackTest, public ::testing::WithParamInterface<int> {};
+
+// Any other lobby, on a small truck and on the long trailer: the hand presses the first free clip
+// and pulls it toward the load, again and again, while the guide is up.
+TEST_P(GuideHandTest, TheGuideHandPressesTheFirstFreeClipAndPullsTowardTheLoad) {
+    Start(GetParam(), std::nullopt);
     ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
     auto* hand = engine::FindObjectOfType<TutorialHand>(true);
     ASSERT_NE(hand, nullptr);
     ASSERT_TRUE(hand->gameObject().activeInHierarchy()) << "the guide is up";
+    engine::GameObject* clip = ScreenLocator::Find("Strap1/Clip");
+    ASSERT_NE(clip, nullptr);
+    const glm::vec2 clipAt = *ScreenLocator::ScreenPoint(*clip);
+    glm::vec2 load(0);
+    int items = 0;
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff"))
+        load += *ScreenLocator::ScreenPoint(item->transform().position()), ++items;
+    load /= float(items);
     auto* rect = hand->GetComponent<engine::RectTransform>();
-    const engine::UIRect first = rect->ScreenRect();
-    for (int frame = 0; frame < 120; ++frame) {
+
+    int onClip = 0;
+    bool wasOnClip = false;
+    float farthest = 0, nearestToLoad = glm::distance(clipAt, load);
+    for (int frame = 0; frame < int(2.5f * TutorialHand::CYCLE * 60); ++frame) {
         Frames(1);
-        EXPECT_FALSE(hand->Showing());
-        EXPECT_EQ(rect->ScreenRect().min, first.min);
+        ASSERT_TRUE(hand->Showing());
+        engine::UIRect r = rect->ScreenRect();
+        glm::vec2 tip = r.min + TutorialHand::FINGERTIP * r.size();
+        bool nowOnClip = glm::distance(tip, clipAt) < 3;
+        if (nowOnClip && !wasOnClip) ++onClip;
+        wasOnClip = nowOnClip;
+        farthest = std::max(farthest, glm::distance(tip, clipAt));
+        nearestToLoad = std::min(nearestToLoad, glm::distance(tip, load));
     }
+    EXPECT_GE(onClip, 2) << "it presses the clip again and again";
+    EXPECT_GT(farthest, 30) << "and moves away from it";
+    EXPECT_LT(nearestToLoad, glm::distance(clipAt, load) - 30) << "toward the load";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GuideHandTest, ::testing::Values(2, 33));
+
+// Every level's lobby, on every phone screen: the guide's hint (and the first level's card) stays
+// clear of the vehicle, its clips, buckles and load (the guide's hand itself points at a clip).
+TEST_F(LevelFeedbackTest, TheLobbyHintNeverCoversTheVehicle) {
+    const int levels = LevelCount();
+    Start(1, std::nullopt);
+    for (int level = 1; level <= levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        if (level > 1) Controller()->SkipLevel();
+        ASSERT_TRUE(RunUntil(LevelState::Ready, 20));
+        ASSERT_EQ(Controller()->currentLevel, level);
+        ASSERT_NE(ScreenLocator::Find("GuidePill"), nullptr) << "every lobby shows the hint";
+        EXPECT_EQ(ScreenLocator::Find("Tutorial") != nullptr, level == 1) << "the first level's card says how to play";
+        OnEveryScreen([&](glm::ivec2 screen) {
+            for (const char* part : {"GuidePill", "Tutorial"}) {
+                engine::GameObject* shown = ScreenLocator::Find(part);
+                if (!shown) continue;
+                const engine::UIRect hint = shown->GetComponent<engine::RectTransform>()->ScreenRect();
+                ASSERT_GT(hint.size().x, 0);
+                EXPECT_TRUE(hint.min.y >= 0 && hint.max.y <= screen.y) << part << " is on a " << Name(screen) << " screen";
+                for (const auto& [what, drawn] : VehicleAndLoad())
+                    EXPECT_FALSE(Overlap(hint, drawn)) << part << " covers " << what << " on a " << Name(screen)
+                                                       << " screen: y " << hint.min.y << ".." << hint.max.y << ", " << what
+                                                       << " y " << drawn.min.y << ".." << drawn.max.y;
+            }
+        });
+    }
+}
+
+// The end cards, their buttons and the countdown are laid out above the banner strip, on every
+// phone screen.
+TEST_F(LevelFeedbackTest, NothingThatMattersIsUnderTheBanner) {
+    Start(1, std::nullopt);
+    ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
+    // Everything shown at once, as if a card were up over a banner.
+    auto show = [](const std::string& name) {
+        engine::GameObject* found = nullptr;
+        engine::ForEachObject([&](engine::GameObject& go) {
+            if (!found && go.name == name) found = &go;
+        });
+        ASSERT_NE(found, nullptr) << name;
+        found->SetActive(true);
+    };
+    for (const char* part : {"EndGameScreen", "SuccessScreen", "FailScreen", "AdBanner"}) show(part);
+    UI()->countDownText->SetEnabled(true);
+    OnEveryScreen([&](glm::ivec2 screen) {
+        const engine::UIRect banner = RectOf("adBannerStrip");
+        ASSERT_GT(banner.size().y, 0);
+        EXPECT_NEAR(banner.max.y, screen.y, 1) << "the banner is at the bottom";
+        for (const char* part : {"SuccessCard", "continueButton", "FailCard", "retryButton", "FailBody", "CountDown"}) {
+            const engine::UIRect r = RectOf(part);
+            EXPECT_LE(r.max.y, banner.min.y) << part << " reaches under the banner on a " << Name(screen) << " screen";
+        }
+    });
 }
 
 class LossViewTest : public LevelFeedbackTest, public ::testing::WithParamInterface<int> {};
