@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/app/Time.h"
+#include "engine/app/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -150,6 +151,7 @@ void LossWatch::SetOff(CarController& vehicle) {
 void LossWatch::Mark(engine::GameObject& item) {
     if (marked) return;
     marked = engine::Ref<engine::GameObject>(&item);
+    engine::Trace::Emit("cargo_loose", {{"item", item.name}});
     // Its own copies of its materials: other items share them.
     for (engine::MeshRenderer* r : item.GetComponentsInChildren<engine::MeshRenderer>()) {
         auto own = r->material ? std::make_shared<engine::Material>(*r->material) : engine::Material::Create(glm::vec4(1));

@@ -33,6 +33,8 @@
 #include "game/core/GameOptions.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GroundBehavior.h"
+#include "game/gameplay/LossCause.h"
+#include "engine/render/Material.h"
 #include "game/presentation/TutorialHand.h"
 #include "game/presentation/UIController.h"
 #include "support/EngineTest.h"
@@ -338,11 +340,24 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     // Frames of one physics step from here, so the touch and the loss fall on exact steps.
     const float step = 0.02f;
     int steps = 0;
+    engine::GameObject* marked = nullptr;
+    bool followedOverTheSide = false;
     while (ground->checking && steps < 400) {
         Frames(1, step);
         ++steps;
+        // The first item to come loose is marked from then on, and the camera follows it once it
+        // leaves the vehicle.
+        if (!marked) marked = ground->Watch().Marked();
+        if (marked) {
+            ASSERT_EQ(ground->Watch().Marked(), marked) << "one item is marked, once";
+            for (auto* r : marked->GetComponentsInChildren<engine::MeshRenderer>())
+                ASSERT_GT(r->sharedMaterial()->emission.r, 0) << marked->name << " glows";
+        }
+        followedOverTheSide = followedOverTheSide || (marked && camera->Held() == &marked->transform());
     }
     ASSERT_FALSE(ground->checking) << "an item touched the road";
+    ASSERT_NE(marked, nullptr) << "the item that came loose was marked before anything touched the road";
+    EXPECT_TRUE(followedOverTheSide) << "the camera followed " << marked->name << " as it left the vehicle";
     engine::Transform* fallen = camera->Held();
     ASSERT_NE(fallen, nullptr) << "the camera turns to the item that touched the road";
     EXPECT_TRUE(fallen->gameObject().CompareTag("Stuff"));
@@ -361,6 +376,16 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
             });
     }
     ASSERT_EQ(Controller()->State(), LevelState::Lost);
+    // The fail card says what happened to the item that touched the road; with nothing strapped
+    // it was under no strap, and the card asks for one.
+    ASSERT_TRUE(ground->Watch().Cause());
+    const LossCause cause = *ground->Watch().Cause();
+    EXPECT_EQ(cause.item, fallen->gameObject().name);
+    EXPECT_FALSE(cause.held);
+    EXPECT_FALSE(cause.gap) << "no strap crossed it";
+    EXPECT_EQ(UI()->failReason->text, cause.Sentence());
+    EXPECT_NE(UI()->failReason->text.find(cause.words), std::string::npos) << UI()->failReason->text;
+    EXPECT_NE(UI()->failReason->text.find("Buckle a strap"), std::string::npos) << UI()->failReason->text;
     EXPECT_EQ(steps - touched, int(GroundBehavior::LOSS_DELAY / step + 0.5f)) << "the loss comes 1.5 s after the touch";
 
     // The road's collider is off now; what lay on it is left in sight where it lay, drawn once.
