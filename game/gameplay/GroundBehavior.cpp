@@ -4,11 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/app/Time.h"
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
@@ -24,7 +26,13 @@ HAUL_COMPONENT(GroundBehavior) {
 }
 
 void GroundBehavior::Checking(bool check) {
-    if (!check && reportingLoss) KeepFallenCargoInSight();
+    if (replaying) StopRoutine(replaying);
+    replaying = {};
+    if (!check && reportingLoss) {
+        ShowTheLossAgain(KeepFallenCargoInSight());
+    } else {
+        replay.Clear();
+    }
     if (loss) StopRoutine(loss);
     loss = {};
     checking = check;
@@ -50,9 +58,40 @@ void GroundBehavior::FixedUpdate() {
     if (settingOff) {
         settingOff = false;
         engine::GameObject* car = engine::GameObject::FindWithTag("Car");
-        if (auto* vehicle = car ? car->GetComponent<CarController>() : nullptr) watch.SetOff(*vehicle);
+        if (auto* vehicle = car ? car->GetComponent<CarController>() : nullptr) {
+            watch.SetOff(*vehicle);
+            std::vector<engine::GameObject*> recorded{car};
+            for (auto& stuff : vehicle->stuffs)
+                if (stuff) recorded.push_back(&stuff->gameObject());
+            replay.Begin(std::move(recorded));
+        }
     }
     watch.Step();
+    replay.Record(engine::Time::fixedDeltaTime);
+}
+
+// The fail card is up: the vehicle and its cargo are left as still copies where they are (the
+// cargo on the road already is), and the last moments of the drive are drawn again with them.
+void GroundBehavior::ShowTheLossAgain(const std::vector<std::pair<engine::GameObject*, engine::GameObject*>>& lying) {
+    engine::GameObject* car = engine::GameObject::FindWithTag("Car");
+    if (!car) return;
+    std::vector<engine::GameObject*> stills{StillCopy::Leave(*car)};
+    std::vector<engine::Renderer*> lines;
+    for (auto* line : car->GetComponentsInChildren<engine::LineRenderer>()) lines.push_back(line);
+    if (auto* vehicle = car->GetComponent<CarController>())
+        for (auto& stuff : vehicle->stuffs) {
+            if (!stuff) continue;
+            engine::GameObject* item = &stuff->gameObject();
+            auto it = std::find_if(lying.begin(), lying.end(), [&](const auto& p) { return p.first == item; });
+            stills.push_back(it != lying.end() ? it->second : StillCopy::Leave(*item));
+        }
+    replay.Freeze(stills, lines);
+    replaying = StartRoutine(PlayAgain());
+}
+
+engine::Routine GroundBehavior::PlayAgain() {
+    for (float t = 0; replay.Show(t); t += engine::Time::deltaTime) co_await engine::WaitForNextFrame{};
+    replaying = {};
 }
 
 void GroundBehavior::LeftTheVehicle(engine::GameObject& item) {
@@ -108,9 +147,10 @@ Bounds Around(const std::vector<engine::Collider*>& colliders) {
 // The level is decided and the road's collider is about to go off: what lies on the road (and
 // what lies on that) is left there as a still picture, its own bodies falling on unseen, so the
 // fail card shows it.
-void GroundBehavior::KeepFallenCargoInSight() {
+std::vector<std::pair<engine::GameObject*, engine::GameObject*>> GroundBehavior::KeepFallenCargoInSight() {
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> left;
     const Bounds road = Around(gameObject().GetComponents<engine::Collider>());
-    if (road.Empty()) return;
+    if (road.Empty()) return left;
     struct Piece {
         engine::GameObject* item;
         Bounds box;
@@ -136,5 +176,6 @@ void GroundBehavior::KeepFallenCargoInSight() {
         }
     }
     for (Piece& piece : pieces)
-        if (piece.lying) StillCopy::Leave(*piece.item);
+        if (piece.lying) left.emplace_back(piece.item, StillCopy::Leave(*piece.item));
+    return left;
 }

@@ -2,6 +2,10 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include <utility>
+#include <vector>
+
+#include "game/gameplay/LossReplay.h"
 #include "game/gameplay/LossWatch.h"
 
 class GameController;
@@ -12,7 +16,8 @@ class GameController;
 // lies (a still copy of its look), instead of dropping through the road under the fail card when
 // the road's collider goes off with the level's end. Through the drive it keeps a LossWatch: the
 // first item to come loose is marked and followed, and a loss is traced ("loss_cause") and told on
-// the fail card in words.
+// the fail card in words; under the fail card the last moments of the drive are drawn again
+// (LossReplay) and end on the picture the loss left.
 class GroundBehavior : public engine::Component {
 public:
     static constexpr float LOSS_DELAY = 1.5f;
@@ -31,6 +36,8 @@ public:
     void LeftTheVehicle(engine::GameObject& item);
     // What this drive's watch knows (the marked item, the cause of a loss).
     const LossWatch& Watch() const { return watch; }
+    // The last moments of the drive, drawn again under the fail card.
+    const LossReplay& LastMoments() const { return replay; }
 
     // Cargo has touched the road and the loss is waiting to be reported.
     bool LossPending() const { return static_cast<bool>(loss); }
@@ -40,9 +47,14 @@ public:
 
 private:
     engine::Routine Loss();
-    void KeepFallenCargoInSight();
+    engine::Routine PlayAgain();
+    // The items left lying on the road, each with its still copy.
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> KeepFallenCargoInSight();
+    void ShowTheLossAgain(const std::vector<std::pair<engine::GameObject*, engine::GameObject*>>& lying);
     engine::RoutineHandle loss;
     bool reportingLoss = false;
     bool settingOff = false;
     LossWatch watch;
+    LossReplay replay;
+    engine::RoutineHandle replaying;
 };

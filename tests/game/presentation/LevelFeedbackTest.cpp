@@ -34,6 +34,7 @@
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GroundBehavior.h"
 #include "game/gameplay/LossCause.h"
+#include "game/gameplay/LossReplay.h"
 #include "engine/render/Material.h"
 #include "game/presentation/TutorialHand.h"
 #include "game/presentation/UIController.h"
@@ -392,10 +393,23 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     engine::GameObject* still = engine::GameObject::Find(fallen->gameObject().name + " (still)");
     ASSERT_NE(still, nullptr) << "the fallen item stays in sight";
     EXPECT_FALSE(Projected(fallen->gameObject())) << "the item itself is no longer drawn";
-    // As long as the card is up (the built-in player retries after a while).
-    int seen = 0;
-    for (Frames(10, step); Controller()->State() == LevelState::Lost; Frames(10, step)) {
+    // The player reads the card a while (the built-in player would retry at once).
+    bot.reset();
+    // As long as the card is up: the last moments of
+    // the drive are drawn again (the still copy moved along the record: it came off the vehicle),
+    // then the picture the loss left holds, and the item lies in sight on the road.
+    int seen = 0, replayed = 0;
+    float farthestBack = 0;
+    const float reading = 2 * (LossReplay::SECONDS + LossReplay::HOLD_SECONDS);
+    for (Frames(10, step); Controller()->State() == LevelState::Lost && steps < touched + 75 + int(reading / step); Frames(10, step)) {
+        steps += 10;
+        if (ground->LastMoments().Playing()) {
+            ++replayed;
+            farthestBack = std::max(farthestBack, glm::length(still->transform().position()));
+            continue;
+        }
         ++seen;
+        EXPECT_EQ(still->transform().position(), glm::vec3(0)) << "the replay ends where the item lies";
         // The lowest drawn point (not the corner of a bounding box: a drum that rolled is round).
         glm::vec3 lowest(1e9f);
         for (auto* r : still->GetComponentsInChildren<engine::MeshRenderer>()) {
@@ -416,6 +430,8 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
             }
         });
     }
+    EXPECT_GT(replayed, 5) << "the loss was shown again";
+    EXPECT_GT(farthestBack, 0.5f) << "from before the item reached the road";
     EXPECT_GT(seen, 5) << "the fail card was up for a while";
 }
 
