@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/CarController.h"
@@ -51,7 +53,8 @@ void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     watch.Touched(*item);
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
-    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(item->transform());
+    touchedFromAbove = AheadOfTheVehicle(*item);
+    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(item->transform(), touchedFromAbove);
 }
 
 void GroundBehavior::FixedUpdate() {
@@ -84,13 +87,21 @@ void GroundBehavior::ShowTheLossAgain(const std::vector<std::pair<engine::GameOb
             engine::GameObject* item = &stuff->gameObject();
             auto it = std::find_if(lying.begin(), lying.end(), [&](const auto& p) { return p.first == item; });
             stills.push_back(it != lying.end() ? it->second : StillCopy::Leave(*item));
+            auto cause = watch.Cause();
+            if (stills.back() && cause && cause->item == item->name) fallenStill = engine::Ref<engine::GameObject>(stills.back());
         }
     replay.Freeze(stills, lines);
     replaying = StartRoutine(PlayAgain());
 }
 
 engine::Routine GroundBehavior::PlayAgain() {
-    for (float t = 0; replay.Show(t); t += engine::Time::deltaTime) co_await engine::WaitForNextFrame{};
+    replay.Show(0);
+    co_await engine::WaitForNextFrame{};
+    // The level has ended and the camera has stopped: it goes with the item that touched the road
+    // as its past is drawn again, and comes to rest where it lies.
+    if (fallenStill && fallenStill->transform().childCount() > 0 && gameController && gameController->cameraFollow)
+        gameController->cameraFollow->HoldInView(*fallenStill->transform().GetChild(0), touchedFromAbove);
+    for (float t = engine::Time::deltaTime; replay.Show(t); t += engine::Time::deltaTime) co_await engine::WaitForNextFrame{};
     replaying = {};
 }
 
@@ -98,8 +109,11 @@ void GroundBehavior::LeftTheVehicle(engine::GameObject& item) {
     watch.Left(item);
     // The player follows the item that came loose as it goes over the side.
     if (gameController && gameController->cameraFollow && watch.Marked() == &item)
-        gameController->cameraFollow->HoldInView(item.transform());
+        gameController->cameraFollow->HoldInView(item.transform(), AheadOfTheVehicle(item));
 }
+
+// An item thrown forward off the vehicle by the braking (over an open front, beside the cab).
+bool GroundBehavior::AheadOfTheVehicle(const engine::GameObject& item) const { return watch.WentForward(item); }
 
 engine::Routine GroundBehavior::Loss() {
     checking = false;  // the collider stays on: the item lands, and no second loss starts

@@ -48,12 +48,15 @@ public:
 private:
     engine::Routine Loss();
     engine::Routine PlayAgain();
+    bool AheadOfTheVehicle(const engine::GameObject& item) const;
     // The items left lying on the road, each with its still copy.
     std::vector<std::pair<engine::GameObject*, engine::GameObject*>> KeepFallenCargoInSight();
     void ShowTheLossAgain(const std::vector<std::pair<engine::GameObject*, engine::GameObject*>>& lying);
     engine::RoutineHandle loss;
     bool reportingLoss = false;
     bool settingOff = false;
+    bool touchedFromAbove = false;
+    engine::Ref<engine::GameObject> fallenStill;
     LossWatch watch;
     LossReplay replay;
     engine::RoutineHandle replaying;

@@ -20,7 +20,7 @@ class LossReplay {
 public:
     // How much of the drive is kept and shown, and the pause on the last picture before it plays
     // again.
-    static constexpr float SECONDS = 2.6f;
+    static constexpr float SECONDS = 3.6f;
     static constexpr float HOLD_SECONDS = 1.4f;
 
     // A new drive of `objects` (the vehicle first, then its cargo).

@@ -76,6 +76,17 @@ LossWatch::Watched* LossWatch::Find(const engine::GameObject& item) {
     return nullptr;
 }
 
+const LossWatch::Watched* LossWatch::Find(const engine::GameObject& item) const {
+    for (const Watched& w : items)
+        if (w.item.Get() == &item) return &w;
+    return nullptr;
+}
+
+bool LossWatch::WentForward(const engine::GameObject& item) const {
+    const Watched* w = Find(item);
+    return car && w && (car->transform().InverseTransformPoint(item.transform().position()) - w->onVehicle).z > SLID;
+}
+
 void LossWatch::SetOff(CarController& vehicle) {
     car = engine::Ref<CarController>(&vehicle);
     items.clear();

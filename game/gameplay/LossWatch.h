@@ -39,11 +39,14 @@ public:
     bool watching() const { return static_cast<bool>(car); }
     // The item marked as the first to come loose (nullptr when none).
     engine::GameObject* Marked() const { return marked.Get(); }
+    // `item` is further forward on the vehicle than it rode at the start (by more than SLID).
+    bool WentForward(const engine::GameObject& item) const;
     // What lost the level, once an item has touched the road.
     std::optional<LossCause> Cause() const { return cause; }
 
-    // Strength of the mark's glow: pulses between these, a full swing every PULSE_SECONDS.
-    static constexpr glm::vec3 MARK_GLOW{0.55f, 0.12f, 0.02f};
+    // The mark: a white glow added to the item's colours (any colour reads as lit up), pulsing
+    // between a third of it and all of it, a full swing every PULSE_SECONDS.
+    static constexpr glm::vec3 MARK_GLOW{0.5f, 0.5f, 0.45f};
     static constexpr float PULSE_SECONDS = 0.6f;
 
 private:
@@ -56,6 +59,7 @@ private:
     };
     void Mark(engine::GameObject& item);
     Watched* Find(const engine::GameObject& item);
+    const Watched* Find(const engine::GameObject& item) const;
 
     engine::Ref<CarController> car;
     std::vector<Watched> items;

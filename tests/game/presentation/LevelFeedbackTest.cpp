@@ -373,7 +373,8 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
                 auto drawn = Projected(fallen->gameObject());
                 ASSERT_TRUE(drawn) << Name(screen);
                 EXPECT_FALSE(Overlap(label->GetComponent<engine::RectTransform>()->ScreenRect(), *drawn))
-                    << "the countdown covers the fallen item on a " << Name(screen) << " screen";
+                    << "the countdown covers the fallen item on a " << Name(screen) << " screen: item y " << drawn->min.y << ".."
+                    << drawn->max.y << " at step " << steps - touched;
             });
     }
     ASSERT_EQ(Controller()->State(), LevelState::Lost);
