@@ -55,6 +55,10 @@ void CameraFollow::LookDown(bool down) {
     }
 }
 
+void CameraFollow::SnapToHeld() {
+    if (held) transform().SetPosition(held->position() + HoldOffset());
+}
+
 void CameraFollow::FixedUpdate() {
     engine::Transform* target = held ? held.Get() : (car ? carTransform.Get() : nullptr);
     if (!target) return;

@@ -33,6 +33,8 @@ public:
     virtual void HoldInView(engine::Transform& item, bool fromAbove = false);
     static constexpr glm::vec3 ABOVE_OFFSET{0.8f, 11.0f, -5.5f};
     static constexpr float ABOVE_PITCH = 72;
+    // Puts the camera on the held item at once (a replay moves it between physics steps).
+    void SnapToHeld();
     // The fallen item being held in view (nullptr when none).
     engine::Transform* Held() const { return held.Get(); }
 

@@ -101,7 +101,10 @@ engine::Routine GroundBehavior::PlayAgain() {
     // as its past is drawn again, and comes to rest where it lies.
     if (fallenStill && fallenStill->transform().childCount() > 0 && gameController && gameController->cameraFollow)
         gameController->cameraFollow->HoldInView(*fallenStill->transform().GetChild(0), touchedFromAbove);
-    for (float t = engine::Time::deltaTime; replay.Show(t); t += engine::Time::deltaTime) co_await engine::WaitForNextFrame{};
+    for (float t = engine::Time::deltaTime; replay.Show(t); t += engine::Time::deltaTime) {
+        if (replay.Playing() && gameController && gameController->cameraFollow) gameController->cameraFollow->SnapToHeld();
+        co_await engine::WaitForNextFrame{};
+    }
     replaying = {};
 }
 
