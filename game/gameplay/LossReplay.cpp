@@ -1,5 +1,6 @@
 #include "game/gameplay/LossReplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Renderer.h"
@@ -43,6 +44,8 @@ void LossReplay::Freeze(const std::vector<engine::GameObject*>& copies, std::vec
 
 bool LossReplay::Show(float time) {
     if (!Frozen() || frames.empty()) return false;
+    // The level has gone (its copies with it): nothing left to show.
+    if (std::none_of(stills.begin(), stills.end(), [](const Still& s) { return static_cast<bool>(s.copy); })) return false;
     const float length = Length();
     const float t = std::fmod(std::max(time, 0.0f), length + HOLD_SECONDS);
     playing = t < length;

@@ -31,7 +31,8 @@ public:
     // object, in the order of Begin; nullptr for none), which stand where the objects are now.
     // `hidden` (the straps' lines) are switched off while the past plays.
     void Freeze(const std::vector<engine::GameObject*>& stills, std::vector<engine::Renderer*> hidden);
-    // Time into the replay (looping: the past, then the hold); false when there is nothing to show.
+    // Time into the replay (looping: the past, then the hold); false when there is nothing to show
+    // (no record, or the copies went with their level).
     bool Show(float time);
     bool Frozen() const { return !stills.empty(); }
     float Length() const { return float(frames.size()) * stepSeconds; }
