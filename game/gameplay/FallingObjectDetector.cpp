@@ -4,10 +4,10 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
 #include "game/gameplay/CarController.h"
 #include "game/gameplay/GroundBehavior.h"
-#include "engine/scene/SceneQueries.h"
 
 HAUL_COMPONENT(FallingObjectDetector) {}
 

@@ -54,7 +54,8 @@ void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
     touchedFromAbove = AheadOfTheVehicle(*item);
-    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(item->transform(), touchedFromAbove);
+    if (gameController && gameController->cameraFollow)
+        gameController->cameraFollow->HoldInView(item->transform(), touchedFromAbove);
 }
 
 void GroundBehavior::FixedUpdate() {
@@ -88,7 +89,8 @@ void GroundBehavior::ShowTheLossAgain(const std::vector<std::pair<engine::GameOb
             auto it = std::find_if(lying.begin(), lying.end(), [&](const auto& p) { return p.first == item; });
             stills.push_back(it != lying.end() ? it->second : StillCopy::Leave(*item));
             auto cause = watch.Cause();
-            if (stills.back() && cause && cause->item == item->name) fallenStill = engine::Ref<engine::GameObject>(stills.back());
+            if (stills.back() && cause && cause->item == item->name)
+                fallenStill = engine::Ref<engine::GameObject>(stills.back());
         }
     replay.Freeze(stills, lines);
     replaying = StartRoutine(PlayAgain());
@@ -102,7 +104,8 @@ engine::Routine GroundBehavior::PlayAgain() {
     if (fallenStill && fallenStill->transform().childCount() > 0 && gameController && gameController->cameraFollow)
         gameController->cameraFollow->HoldInView(*fallenStill->transform().GetChild(0), touchedFromAbove);
     for (float t = engine::Time::deltaTime; replay.Show(t); t += engine::Time::deltaTime) {
-        if (replay.Playing() && gameController && gameController->cameraFollow) gameController->cameraFollow->SnapToHeld();
+        if (replay.Playing() && gameController && gameController->cameraFollow)
+            gameController->cameraFollow->SnapToHeld();
         co_await engine::WaitForNextFrame{};
     }
     replaying = {};
@@ -127,12 +130,13 @@ engine::Routine GroundBehavior::Loss() {
     if (gameController && gameController->State() == LevelState::Driving) {
         if (auto cause = watch.Cause()) {
             // What the player is told, with the facts it is built from.
-            engine::Trace::Emit("loss_cause", {{"item", cause->item},
-                                               {"phase", LossCause::PhaseName(cause->phase)},
-                                               {"held", cause->held},
-                                               {"gap", cause->gap ? engine::TraceValue(std::round(double(*cause->gap) * 1000) / 1000)
-                                                                  : engine::TraceValue(engine::RawJson{"null"})},
-                                               {"card", cause->Sentence()}});
+            engine::Trace::Emit("loss_cause",
+                                {{"item", cause->item},
+                                 {"phase", LossCause::PhaseName(cause->phase)},
+                                 {"held", cause->held},
+                                 {"gap", cause->gap ? engine::TraceValue(std::round(double(*cause->gap) * 1000) / 1000)
+                                                    : engine::TraceValue(engine::RawJson{"null"})},
+                                 {"card", cause->Sentence()}});
             if (gameController->UI) gameController->UI->ShowLossCause(cause->Sentence());
         }
     }

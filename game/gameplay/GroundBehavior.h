@@ -1,10 +1,10 @@
 #pragma once
-#include "engine/routine/Routine.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/Ref.h"
 #include <utility>
 #include <vector>
 
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "game/gameplay/LossReplay.h"
 #include "game/gameplay/LossWatch.h"
 

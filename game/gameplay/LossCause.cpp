@@ -46,14 +46,13 @@ std::string LossCause::Sentence() const {
     std::string advice;
     if (!held && gap && *gap > TOO_HIGH)
         advice = "Try a buckle that pulls the strap down onto " + std::string(plural ? "them." : "it.");
-    else if (!allFastened && !held)
-        advice = "Buckle a strap that runs over " + std::string(plural ? "them." : "it.");
-    else
-        advice = "Try the straps on other buckles.";
+    else if (!allFastened && !held) advice = "Buckle a strap that runs over " + std::string(plural ? "them." : "it.");
+    else advice = "Try the straps on other buckles.";
     return what + "\n" + advice;
 }
 
-std::optional<float> LossCause::GapAbove(const Box& item, const std::vector<std::vector<glm::vec3>>& ropes, float radius) {
+std::optional<float> LossCause::GapAbove(const Box& item, const std::vector<std::vector<glm::vec3>>& ropes,
+                                         float radius) {
     std::optional<float> gap;
     for (const auto& rope : ropes) {
         if (rope.size() < 2) continue;
@@ -67,7 +66,9 @@ std::optional<float> LossCause::GapAbove(const Box& item, const std::vector<std:
             glm::vec3 a = rope[i - 1], b = rope[i];
             if (a.x > b.x) std::swap(a, b);
             if (b.x < item.lo.x || a.x > item.hi.x) continue;
-            auto at = [&](float x) { return b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : std::min(a.y, b.y); };
+            auto at = [&](float x) {
+                return b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : std::min(a.y, b.y);
+            };
             consider(at(std::clamp(a.x, item.lo.x, item.hi.x)));
             consider(at(std::clamp(b.x, item.lo.x, item.hi.x)));
         }
@@ -83,12 +84,9 @@ std::string LossCause::ColourName(const glm::vec3& rgb) {
     const float v = mx, s = mx > 0 ? (mx - mn) / mx : 0;
     if (s < 0.2f) return v > 0.8f ? "white" : v < 0.25f ? "black" : "grey";
     float h;
-    if (mx == rgb.r)
-        h = 60 * std::fmod((rgb.g - rgb.b) / (mx - mn) + 6, 6.0f);
-    else if (mx == rgb.g)
-        h = 60 * ((rgb.b - rgb.r) / (mx - mn) + 2);
-    else
-        h = 60 * ((rgb.r - rgb.g) / (mx - mn) + 4);
+    if (mx == rgb.r) h = 60 * std::fmod((rgb.g - rgb.b) / (mx - mn) + 6, 6.0f);
+    else if (mx == rgb.g) h = 60 * ((rgb.b - rgb.r) / (mx - mn) + 2);
+    else h = 60 * ((rgb.r - rgb.g) / (mx - mn) + 4);
     if (h < 15 || h >= 335) return "red";
     if (h < 45) return s > 0.75f && v > 0.85f ? "orange" : "brown";
     if (h < 65) return "yellow";

@@ -26,7 +26,8 @@ void LossReplay::Record(float step) {
     std::vector<Placement> frame;
     frame.reserve(objects.size());
     for (auto& object : objects)
-        frame.push_back(object ? Placement{object->transform().position(), object->transform().rotation()} : Placement{});
+        frame.push_back(object ? Placement{object->transform().position(), object->transform().rotation()}
+                               : Placement{});
     frames.push_back(std::move(frame));
     while (float(frames.size()) * stepSeconds > SECONDS) frames.pop_front();
 }
@@ -45,7 +46,8 @@ void LossReplay::Freeze(const std::vector<engine::GameObject*>& copies, std::vec
 bool LossReplay::Show(float time) {
     if (!Frozen() || frames.empty()) return false;
     // The level has gone (its copies with it): nothing left to show.
-    if (std::none_of(stills.begin(), stills.end(), [](const Still& s) { return static_cast<bool>(s.copy); })) return false;
+    if (std::none_of(stills.begin(), stills.end(), [](const Still& s) { return static_cast<bool>(s.copy); }))
+        return false;
     const float length = Length();
     const float t = std::fmod(std::max(time, 0.0f), length + HOLD_SECONDS);
     playing = t < length;

@@ -148,12 +148,9 @@ void LossWatch::SetOff(CarController& vehicle) {
         for (Watched* o : same) {
             const glm::vec3 p = o->onVehicle;
             std::string where;
-            if (spread.y >= spread.x && spread.y >= spread.z)
-                where = p.y - lo.y > spread.y / 2 ? "upper" : "lower";
-            else if (spread.z >= spread.x)
-                where = p.z - lo.z > spread.z / 2 ? "front" : "rear";
-            else
-                where = p.x - lo.x > spread.x / 2 ? "right" : "left";
+            if (spread.y >= spread.x && spread.y >= spread.z) where = p.y - lo.y > spread.y / 2 ? "upper" : "lower";
+            else if (spread.z >= spread.x) where = p.z - lo.z > spread.z / 2 ? "front" : "rear";
+            else where = p.x - lo.x > spread.x / 2 ? "right" : "left";
             o->words = where + " " + base;
         }
     }
@@ -165,7 +162,8 @@ void LossWatch::Mark(engine::GameObject& item) {
     engine::Trace::Emit("cargo_loose", {{"item", item.name}});
     // Its own copies of its materials: other items share them.
     for (engine::MeshRenderer* r : item.GetComponentsInChildren<engine::MeshRenderer>()) {
-        auto own = r->material ? std::make_shared<engine::Material>(*r->material) : engine::Material::Create(glm::vec4(1));
+        auto own =
+            r->material ? std::make_shared<engine::Material>(*r->material) : engine::Material::Create(glm::vec4(1));
         r->SetMaterial(own);
         markMaterials.push_back(own);
     }
@@ -175,7 +173,8 @@ void LossWatch::Step() {
     if (!car) return;
     if (!marked)
         for (Watched& w : items)
-            if (w.item && glm::distance(car->transform().InverseTransformPoint(w.item->transform().position()), w.onVehicle) > SLID) {
+            if (w.item && glm::distance(car->transform().InverseTransformPoint(w.item->transform().position()),
+                                        w.onVehicle) > SLID) {
                 Mark(*w.item);
                 break;
             }

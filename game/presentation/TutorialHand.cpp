@@ -95,7 +95,9 @@ void TutorialHand::TowardTheLoad() {
         engine::Transform& strap = *straps->GetChild(i);
         for (int k = 0; k < strap.childCount(); ++k) {
             engine::GameObject& part = strap.GetChild(k)->gameObject();
-            if (!part.CompareTag("Clip") || std::find(buckled.begin(), buckled.end(), &part.transform()) != buckled.end()) continue;
+            if (!part.CompareTag("Clip") ||
+                std::find(buckled.begin(), buckled.end(), &part.transform()) != buckled.end())
+                continue;
             from = ScreenLocator::ScreenPoint(part);
             break;
         }

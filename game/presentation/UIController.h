@@ -63,7 +63,8 @@ public:
     // What lost the level, in words, for the fail card that follows (a new lobby forgets it).
     virtual void ShowLossCause(const std::string& sentence);
     // Said on the fail card when nothing more is known.
-    static constexpr const char* FAIL_REASON_UNKNOWN = "Part of the load came off the truck.\nTry the straps on other buckles.";
+    static constexpr const char* FAIL_REASON_UNKNOWN =
+        "Part of the load came off the truck.\nTry the straps on other buckles.";
     virtual void EnableTutorial();
     // true: the strapping controls (start and reset); false: the driving view (caption emptied,
     // reset and skip gone).

@@ -217,12 +217,9 @@ void SandboxAdNetwork::LoadViews() {
             continue;
         }
         int code = 0;
-        if (!Online())
-            code = MediationErrorCode::NO_NETWORK;
-        else if (!IsValidUnit(unit))
-            code = MediationErrorCode::INVALID_AD_UNIT;
-        else if (!IsValidSdkKey(key))
-            code = MediationErrorCode::AD_LOAD_FAILED;
+        if (!Online()) code = MediationErrorCode::NO_NETWORK;
+        else if (!IsValidUnit(unit)) code = MediationErrorCode::INVALID_AD_UNIT;
+        else if (!IsValidSdkKey(key)) code = MediationErrorCode::AD_LOAD_FAILED;
         else if (float fill = o.fillRate; !(fill >= 1 || engine::Random::value() < fill))
             code = MediationErrorCode::NO_FILL;
         if (!code) {
@@ -231,7 +228,10 @@ void SandboxAdNetwork::LoadViews() {
             TraceSdk(format, "loaded", unit);
             continue;
         }
-        engine::Trace::Emit("ad_sdk", {{"format", ToString(format)}, {"what", "load_failed"}, {"unit", unit}, {"code", code},
+        engine::Trace::Emit("ad_sdk", {{"format", ToString(format)},
+                                       {"what", "load_failed"},
+                                       {"unit", unit},
+                                       {"code", code},
                                        {"error", CodeText(code)}});
         engine::Trace::Emit("ad_sdk", {{"format", ToString(format)}, {"what", "retry"}, {"delay", o.viewRetrySeconds}});
         load.status = Status::EMPTY;

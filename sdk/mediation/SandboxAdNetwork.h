@@ -38,8 +38,8 @@ public:
         float rewardedSeconds = 5;
         float rewardedClosableAfter = 1;
         float autoCloseAfterEnd = 0.5f;
-        float viewLoadSeconds = 0.3f;   // a banner's load (fixed: it draws nothing from the generator)
-        float viewRetrySeconds = 10;    // a banner that failed to load tries again after this
+        float viewLoadSeconds = 0.3f;  // a banner's load (fixed: it draws nothing from the generator)
+        float viewRetrySeconds = 10;   // a banner that failed to load tries again after this
     };
     // Read whenever a network makes a decision (set from the command line before the game runs).
     static Options& Settings();

@@ -53,8 +53,8 @@ protected:
 
     // A headless run (fixed frame time), or with `window` a real window (offscreen through SDL)
     // running in real time; `fps` is the frame rate (headless: the frame time is 1/fps).
-    std::future<Play> Launch(int level, std::string what, std::vector<std::string> extra, bool window = false, int fps = 60,
-                             bool everyStrapFastened = false) {
+    std::future<Play> Launch(int level, std::string what, std::vector<std::string> extra, bool window = false,
+                             int fps = 60, bool everyStrapFastened = false) {
         std::string name = "l" + std::to_string(level) + "_" + std::to_string(launched++);
         std::string dataDir = (tempDir / (name + "_data")).string();
         std::string trace = (tempDir / (name + ".jsonl")).string();
@@ -64,7 +64,9 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<std::string> env;
         if (window) env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"};
-        return std::async(std::launch::async, [=] { return Play{level, what, RunGame(args, trace, env), everyStrapFastened}; });
+        return std::async(std::launch::async, [=] {
+            return Play{level, what, RunGame(args, trace, env), everyStrapFastened};
+        });
     }
 
     // Every plan of every level: the bot's solution, idle, and each decoy the level lists.
@@ -94,10 +96,13 @@ protected:
             EXPECT_TRUE(scene.contains("solution") && !scene["solution"].empty()) << file << " carries no solution";
             plans.push_back({level, "strap", {"--bot", "strap"}});
             plans.push_back({level, "idle", {"--bot", "idle"}});
-            const auto straps = scene["objects"][0].value("/overrides/Straps/children"_json_pointer, nlohmann::json::array()).size();
+            const auto straps =
+                scene["objects"][0].value("/overrides/Straps/children"_json_pointer, nlohmann::json::array()).size();
             if (scene.contains("decoys"))
                 for (size_t i = 0; i < scene["decoys"].size(); ++i)
-                    plans.push_back({level, "decoy " + std::to_string(i + 1), {"--script", WriteDecoyScript(level, i, scene["decoys"][i])},
+                    plans.push_back({level,
+                                     "decoy " + std::to_string(i + 1),
+                                     {"--script", WriteDecoyScript(level, i, scene["decoys"][i])},
                                      straps > 0 && scene["decoys"][i].size() == straps});
         }
         return plans;
@@ -114,7 +119,8 @@ protected:
 TEST_F(LevelsTest, TheSolutionWinsAndIdleAndDecoyPlansLoseEveryLevel) {
     UseRealAssets();
     std::vector<std::future<Play>> plays;
-    for (const Plan& plan : AllPlans()) plays.push_back(Launch(plan.level, plan.what, plan.args, false, 60, plan.everyStrapFastened));
+    for (const Plan& plan : AllPlans())
+        plays.push_back(Launch(plan.level, plan.what, plan.args, false, 60, plan.everyStrapFastened));
 
     bool sawEveryStrapFastened = false;
     for (auto& f : plays) {
@@ -149,7 +155,8 @@ TEST_F(LevelsTest, TheSolutionWinsAndIdleAndDecoyPlansLoseEveryLevel) {
             ASSERT_FALSE(downs.empty());
             const auto& cause = causes.front();
             EXPECT_EQ(cause["item"], downs.front()["item"]);
-            EXPECT_TRUE(cause["phase"] == "speed-up" || cause["phase"] == "cruise" || cause["phase"] == "braking") << cause;
+            EXPECT_TRUE(cause["phase"] == "speed-up" || cause["phase"] == "cruise" || cause["phase"] == "braking")
+                << cause;
             EXPECT_TRUE(cause["held"].is_boolean()) << cause;
             EXPECT_TRUE(cause["gap"].is_null() || cause["gap"].is_number()) << cause;
             if (p.what == "idle") {

@@ -30,7 +30,9 @@ TEST(LossCauseTest, TheGapIsTheLowestBuckledRopeOverTheItemsFootprint) {
         {"a rope lying on it", {{{-2, 1.1f, 0.5f}, {2, 1.1f, 0.5f}}}, 0.0f},
         {"a level rope with its centre 0.6 above: 0.5 of daylight", {{{-2, 1.6f, 0.5f}, {2, 1.6f, 0.5f}}}, 0.5f},
         // From y 1.1 at x -0.5 up to 2.1 at x 0.5: lowest where it enters the footprint.
-        {"a slanted rope is as low as where it crosses the footprint", {{{-1.5f, 0.1f, 0.5f}, {1.5f, 3.1f, 0.5f}}}, 0.0f},
+        {"a slanted rope is as low as where it crosses the footprint",
+         {{{-1.5f, 0.1f, 0.5f}, {1.5f, 3.1f, 0.5f}}},
+         0.0f},
         {"a bone inside the footprint dips lower than both ends",
          {{{-2, 2.1f, 0.5f}, {0, 1.3f, 0.5f}, {2, 2.1f, 0.5f}}},
          0.2f},
@@ -82,7 +84,8 @@ TEST(LossCauseTest, TheSentenceSaysWhatHappenedAndNeverAsksForMoreStrapsWhenAllA
         const char* says;
     } cases[] = {
         {Cause("yellow drum", P::SPEED_UP, false, std::nullopt, false, false, true),
-         "The yellow drum wasn't under a strap - it rolled off as the truck sped up.\nBuckle a strap that runs over it."},
+         "The yellow drum wasn't under a strap - it rolled off as the truck sped up.\nBuckle a strap that runs over "
+         "it."},
         {Cause("brown box", P::BRAKING, false, std::nullopt, false, true),
          "Braking threw the loose brown box over the open front.\nBuckle a strap that runs over it."},
         {Cause("red crate", P::SPEED_UP, false, 0.8f, true),
@@ -105,17 +108,19 @@ TEST(LossCauseTest, TheSentenceSaysWhatHappenedAndNeverAsksForMoreStrapsWhenAllA
     }
     LossCause pipes = Cause("grey pipes", P::SPEED_UP, false, std::nullopt, false, false, true);
     pipes.plural = true;
-    EXPECT_EQ(pipes.Sentence(), "The grey pipes weren't under a strap - they rolled off as the truck sped up.\nBuckle a strap that runs over them.");
+    EXPECT_EQ(pipes.Sentence(),
+              "The grey pipes weren't under a strap - they rolled off as the truck sped up.\nBuckle a strap that runs "
+              "over them.");
 }
 
 TEST(LossCauseTest, ColoursAreNamedAsAPlayerWouldSayThem) {
     const struct {
         glm::vec3 rgb;
         const char* name;
-    } cases[] = {{{0.82f, 0.2f, 0.16f}, "red"},   {{0.95f, 0.5f, 0.12f}, "orange"}, {{0.78f, 0.6f, 0.4f}, "brown"},
-                 {{0.95f, 0.82f, 0.15f}, "yellow"}, {{0.26f, 0.62f, 0.3f}, "green"}, {{0.15f, 0.6f, 0.62f}, "teal"},
-                 {{0.2f, 0.42f, 0.78f}, "blue"},   {{0.5f, 0.32f, 0.66f}, "purple"}, {{0.6f, 0.63f, 0.67f}, "grey"},
-                 {{0.95f, 0.95f, 0.95f}, "white"}, {{0.1f, 0.1f, 0.12f}, "black"}};
+    } cases[] = {{{0.82f, 0.2f, 0.16f}, "red"},     {{0.95f, 0.5f, 0.12f}, "orange"}, {{0.78f, 0.6f, 0.4f}, "brown"},
+                 {{0.95f, 0.82f, 0.15f}, "yellow"}, {{0.26f, 0.62f, 0.3f}, "green"},  {{0.15f, 0.6f, 0.62f}, "teal"},
+                 {{0.2f, 0.42f, 0.78f}, "blue"},    {{0.5f, 0.32f, 0.66f}, "purple"}, {{0.6f, 0.63f, 0.67f}, "grey"},
+                 {{0.95f, 0.95f, 0.95f}, "white"},  {{0.1f, 0.1f, 0.12f}, "black"}};
     for (const auto& c : cases) EXPECT_EQ(LossCause::ColourName(c.rgb), c.name);
 }
 

@@ -48,7 +48,8 @@ TEST_F(LossReplayTest, TheCopiesFollowTheRecordAndEndWhereTheObjectsAre) {
     ASSERT_TRUE(replay.Show(replay.Length() + 0.1f));
     EXPECT_FALSE(replay.Playing()) << "it holds the last picture";
     EXPECT_EQ(copy.transform().position(), glm::vec3(0));
-    EXPECT_NEAR(glm::distance(copy.transform().GetChild(0)->position(), item.transform().GetChild(0)->position()), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(copy.transform().GetChild(0)->position(), item.transform().GetChild(0)->position()), 0,
+                1e-4f);
     EXPECT_TRUE(replay.Show(replay.Length() + LossReplay::HOLD_SECONDS + 0.01f));
     EXPECT_TRUE(replay.Playing()) << "and plays again";
 

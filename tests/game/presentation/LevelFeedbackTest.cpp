@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -35,7 +36,6 @@
 #include "game/gameplay/GroundBehavior.h"
 #include "game/gameplay/LossCause.h"
 #include "game/gameplay/LossReplay.h"
-#include "engine/render/Material.h"
 #include "game/presentation/TutorialHand.h"
 #include "game/presentation/UIController.h"
 #include "support/EngineTest.h"
@@ -173,9 +173,10 @@ TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheVehicleOrItsLoad) {
                         ASSERT_TRUE(Projected(*item)) << item->name;
                     for (const auto& [what, drawn] : VehicleAndLoad())
                         ASSERT_FALSE(Overlap(count, drawn))
-                            << "the countdown covers " << what << " on a " << Name(screen) << " screen at t " << engine::Time::time
-                            << ": countdown y " << count.min.y << ".." << count.max.y << ", " << what << " x " << drawn.min.x << ".."
-                            << drawn.max.x << " y " << drawn.min.y << ".." << drawn.max.y;
+                            << "the countdown covers " << what << " on a " << Name(screen) << " screen at t "
+                            << engine::Time::time << ": countdown y " << count.min.y << ".." << count.max.y << ", "
+                            << what << " x " << drawn.min.x << ".." << drawn.max.x << " y " << drawn.min.y << ".."
+                            << drawn.max.y;
                     ++checked;
                 });
             Frames(5);
@@ -290,11 +291,12 @@ TEST_F(LevelFeedbackTest, TheLobbyHintNeverCoversTheVehicle) {
                 if (!shown) continue;
                 const engine::UIRect hint = shown->GetComponent<engine::RectTransform>()->ScreenRect();
                 ASSERT_GT(hint.size().x, 0);
-                EXPECT_TRUE(hint.min.y >= 0 && hint.max.y <= screen.y) << part << " is on a " << Name(screen) << " screen";
+                EXPECT_TRUE(hint.min.y >= 0 && hint.max.y <= screen.y)
+                    << part << " is on a " << Name(screen) << " screen";
                 for (const auto& [what, drawn] : VehicleAndLoad())
-                    EXPECT_FALSE(Overlap(hint, drawn)) << part << " covers " << what << " on a " << Name(screen)
-                                                       << " screen: y " << hint.min.y << ".." << hint.max.y << ", " << what
-                                                       << " y " << drawn.min.y << ".." << drawn.max.y;
+                    EXPECT_FALSE(Overlap(hint, drawn))
+                        << part << " covers " << what << " on a " << Name(screen) << " screen: y " << hint.min.y << ".."
+                        << hint.max.y << ", " << what << " y " << drawn.min.y << ".." << drawn.max.y;
             }
         });
     }
@@ -373,8 +375,8 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
                 auto drawn = Projected(fallen->gameObject());
                 ASSERT_TRUE(drawn) << Name(screen);
                 EXPECT_FALSE(Overlap(label->GetComponent<engine::RectTransform>()->ScreenRect(), *drawn))
-                    << "the countdown covers the fallen item on a " << Name(screen) << " screen: item y " << drawn->min.y << ".."
-                    << drawn->max.y << " at step " << steps - touched;
+                    << "the countdown covers the fallen item on a " << Name(screen) << " screen: item y "
+                    << drawn->min.y << ".." << drawn->max.y << " at step " << steps - touched;
             });
     }
     ASSERT_EQ(Controller()->State(), LevelState::Lost);
@@ -402,7 +404,8 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     int seen = 0, replayed = 0;
     float farthestBack = 0;
     const float reading = 2 * (LossReplay::SECONDS + LossReplay::HOLD_SECONDS);
-    for (Frames(10, step); Controller()->State() == LevelState::Lost && steps < touched + 75 + int(reading / step); Frames(10, step)) {
+    for (Frames(10, step); Controller()->State() == LevelState::Lost && steps < touched + 75 + int(reading / step);
+         Frames(10, step)) {
         steps += 10;
         if (ground->LastMoments().Playing()) {
             ++replayed;

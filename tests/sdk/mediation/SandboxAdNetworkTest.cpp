@@ -204,14 +204,15 @@ TEST_F(SandboxAdNetworkTest, TheBannerShowsOnlyWhenALoadFillsAndRetriesAfterAFai
         float fill;
         bool online;
         int code;
-    } cases[] = {{"no fill", 0, true, MediationErrorCode::NO_FILL}, {"no network", 1, false, MediationErrorCode::NO_NETWORK}};
+    } cases[] = {{"no fill", 0, true, MediationErrorCode::NO_FILL},
+                 {"no network", 1, false, MediationErrorCode::NO_NETWORK}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         network = std::make_shared<sdk::SandboxAdNetwork>();
         trace.clear();
         sdk::SandboxAdNetwork::Settings().fillRate = c.fill;
-        engine::Application::internetReachability =
-            c.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
+        engine::Application::internetReachability = c.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                             : engine::NetworkReachability::NotReachable;
         Start();
         network->CreateBanner(UNIT, sdk::AdViewPosition::BOTTOM_CENTER);
         network->ShowBanner(UNIT);
