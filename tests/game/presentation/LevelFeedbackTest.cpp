@@ -329,6 +329,39 @@ TEST_F(LevelFeedbackTest, NothingThatMattersIsUnderTheBanner) {
     });
 }
 
+// The longest things the fail card says stay inside its text box, clear of the retry button, on
+// every phone screen.
+TEST_F(LevelFeedbackTest, TheFailCardsSentenceFitsItsBox) {
+    Start(1, std::nullopt);
+    ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
+    UI()->RenderEndGameScreen(false, "00:00:01");
+    LossCause longest;
+    longest.words = "right grey cable reel";
+    longest.round = true;
+    longest.gap = 0.8f;
+    LossCause pipes;
+    pipes.words = "orange pipes";
+    pipes.plural = pipes.round = true;
+    pipes.phase = LossCause::Phase::BRAKING;
+    pipes.gap = 0.8f;
+    for (const LossCause& cause : {longest, pipes}) {
+        UI()->ShowLossCause(cause.Sentence());
+        engine::Text& label = *UI()->failReason;
+        OnEveryScreen([&](glm::ivec2 screen) {
+            engine::RectTransform::Frame frame;
+            ASSERT_TRUE(engine::RectTransform::Resolve(label.gameObject(), frame));
+            const engine::UIRect box = frame.rect, button = RectOf("retryButton");
+            const auto quads = label.Layout(box, label.FittedPixelSize(box, label.fontSize * frame.unit.y));
+            ASSERT_FALSE(quads.empty());
+            for (const auto& q : quads) {
+                ASSERT_TRUE(q.min.y >= box.min.y - 1 && q.max.y <= box.max.y + 1 && q.min.x >= box.min.x - 1 && q.max.x <= box.max.x + 1)
+                    << "\"" << label.text << "\" leaves its box on a " << Name(screen) << " screen";
+                ASSERT_LT(q.max.y, button.min.y) << "the sentence runs into the retry button on a " << Name(screen) << " screen";
+            }
+        });
+    }
+}
+
 class LossViewTest : public LevelFeedbackTest, public ::testing::WithParamInterface<int> {};
 
 // Nothing strapped: the first item to touch the road is held in view by the camera until the fail
