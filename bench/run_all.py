@@ -134,6 +134,8 @@ def main():
     parser.add_argument("build", metavar="BUILD_DIR", nargs="?", default="build/release", help="the built tree (default %(default)s)")
     parser.add_argument("--suite", action="store_true", help="run the test suite here for its row (minutes; the default "
                         "reports the last ./test)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
+                        help="jobs of the level checker's exhaustive row (default: the machine's cores, %(default)s here)")
     args = parser.parse_args()
     build = args.build
     exe = os.path.join(build, "haulstrap")
@@ -204,7 +206,7 @@ def main():
     if plans:
         rows.append(("level checker, plans a second per core", f"{plans / wall:.1f}  ({plans} plans in {wall:.1f} s on one job, "
                      f"{plans / cpu:.1f} per CPU second)" if cpu else f"{plans / wall:.1f}", ">= 40"))
-    cores = os.cpu_count() or 1
+    cores = args.jobs
     plans, wall, cpu = checker_run(build, cores, [])
     if plans:
         rows.append((f"level checker, exhaustive check of every level, {cores} jobs", f"{wall:.1f} s  ({plans} plans, {plans / wall:.0f} a second)",
