@@ -63,7 +63,8 @@ protected:
         if (!window) args.push_back("--headless");
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<std::string> env;
-        if (window) env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"};
+        // Software GL draws each window on one core, so that many windows can run side by side.
+        if (window) env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1"};
         return std::async(std::launch::async, [=] {
             return Play{level, what, RunGame(args, trace, env), everyStrapFastened};
         });
@@ -229,10 +230,17 @@ protected:
                 plans.push_back(std::move(plan));
         return plans;
     }
-    void ExpectTheSameOutcomes(const std::vector<Mode>& modes) {
+    // `part` of `parts`: only every parts-th plan from the part-th on (a table split into tests that
+    // run side by side); all of them when parts is 1.
+    void ExpectTheSameOutcomes(const std::vector<Mode>& modes, int part = 0, int parts = 1) {
         UseRealAssets();
         const bool anyWindow = std::any_of(modes.begin(), modes.end(), [](const Mode& m) { return m.window; });
-        const auto plans = anyWindow ? WindowPlans() : AllPlans();
+        std::vector<Plan> plans;
+        {
+            auto all = anyWindow ? WindowPlans() : AllPlans();
+            ASSERT_FALSE(all.empty());
+            for (size_t i = static_cast<size_t>(part); i < all.size(); i += static_cast<size_t>(parts)) plans.push_back(all[i]);
+        }
         for (const Mode& mode : modes) {
             // Windows run in real time, a few at once however busy the machine is; a window held to
             // 10 frames a second mostly waits, so more of those run together.
@@ -259,13 +267,19 @@ TEST_F(FrameRateTest, EveryPlanEndsTheSameAtAnyHeadlessFrameRate) {
 
 // In a real window frames vary in length and run in real time (a few windows at once, however busy
 // the machine is): every plan still ends as it does headless, at 60 frames a second and held to 10.
-TEST_F(FrameRateTest, EveryPlanEndsTheSameInAWindowAt60FramesASecond) {
-    ExpectTheSameOutcomes({{true, 60, "window 60 fps"}});
+// The window tables come in WINDOW_PARTS parts, each its own test, which CTest runs side by side.
+constexpr int WINDOW_PARTS = 26;
+class FrameRateWindowTest : public FrameRateTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameRateWindowTest, EveryPlanEndsTheSameInAWindowAt60FramesASecond) {
+    ExpectTheSameOutcomes({{true, 60, "window 60 fps"}}, GetParam(), WINDOW_PARTS);
 }
 
-TEST_F(FrameRateTest, EveryPlanEndsTheSameInAWindowAt10FramesASecond) {
-    ExpectTheSameOutcomes({{true, 10, "window 10 fps"}});
+TEST_P(FrameRateWindowTest, EveryPlanEndsTheSameInAWindowAt10FramesASecond) {
+    ExpectTheSameOutcomes({{true, 10, "window 10 fps"}}, GetParam(), WINDOW_PARTS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, FrameRateWindowTest, ::testing::Range(0, WINDOW_PARTS));
 
 // A long session: the level played after hundreds of others ends as it does when played first.
 TEST_F(LevelsTest, ThreeHundredLevelsInOneRunAreAllWon) {
