@@ -30,48 +30,53 @@ void RunSafely(const std::function<void()>& action) {
 
 #ifndef __EMSCRIPTEN__
 
-EventLoop::EventLoop() : thread([this] { Loop(); }) {}
+EventLoop::EventLoop() : state(std::make_shared<State>()), thread([s = state] { Loop(*s); }) {}
 
 EventLoop::~EventLoop() {
     {
-        std::lock_guard lock(mutex);
-        stopping = true;
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
     }
-    wake.notify_all();
-    if (thread.joinable()) thread.join();
+    state->wake.notify_all();
+    if (!thread.joinable()) return;
+    if (IsLoopThread())
+        thread.detach();  // destroyed by one of its own actions: the thread ends once the queue is empty
+    else
+        thread.join();
 }
 
 bool EventLoop::IsLoopThread() const { return std::this_thread::get_id() == thread.get_id(); }
 
 void EventLoop::Post(std::function<void()> action) {
     {
-        std::lock_guard lock(mutex);
-        actions.push_back(std::move(action));
+        std::lock_guard lock(state->mutex);
+        state->actions.push_back(std::move(action));
     }
-    wake.notify_one();
+    state->wake.notify_one();
 }
 
 void EventLoop::Drain() {
-    std::unique_lock lock(mutex);
-    idle.wait(lock, [&] { return actions.empty() && !running; });
+    std::unique_lock lock(state->mutex);
+    state->idle.wait(lock, [&] { return state->actions.empty() && !state->running; });
 }
 
-void EventLoop::Loop() {
-    std::unique_lock lock(mutex);
+void EventLoop::Loop(State& state) {
+    std::unique_lock lock(state.mutex);
     for (;;) {
-        wake.wait(lock, [&] { return stopping || !actions.empty(); });
-        if (actions.empty()) {
-            if (stopping) return;
+        state.wake.wait(lock, [&] { return state.stopping || !state.actions.empty(); });
+        if (state.actions.empty()) {
+            if (state.stopping) return;
             continue;
         }
-        auto action = std::move(actions.front());
-        actions.pop_front();
-        running = true;
+        auto action = std::move(state.actions.front());
+        state.actions.pop_front();
+        state.running = true;
         lock.unlock();
         RunSafely(action);
+        action = nullptr;  // what the action held is let go on this thread, before the next one runs
         lock.lock();
-        running = false;
-        if (actions.empty()) idle.notify_all();
+        state.running = false;
+        if (state.actions.empty()) state.idle.notify_all();
     }
 }
 
@@ -119,8 +124,6 @@ void EventLoop::Drain() {
 }
 
 bool EventLoop::IsLoopThread() const { return _running == this; }
-
-void EventLoop::Loop() {}
 
 #endif
 

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,7 +10,9 @@
 namespace sdk::rx {
 
 // One thread that runs posted actions in the order they were posted. The destructor lets the actions
-// already posted finish, then joins the thread.
+// already posted finish, then joins the thread; when the last owner lets go of the loop inside one
+// of its own actions (a posted action held the last reference), the thread cannot join itself, so it
+// finishes those actions on its own and ends.
 // The browser build has no threads: there the actions run in the same order on the main thread, at
 // the start of the frame after they were posted.
 class EventLoop {
@@ -25,13 +28,23 @@ public:
     bool IsLoopThread() const;
 
 private:
-    void Loop();
-    std::mutex mutex;
-    std::condition_variable wake, idle;
+#ifndef __EMSCRIPTEN__
+    // Shared with the thread, which may outlive the loop object (see above).
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake, idle;
+        std::deque<std::function<void()>> actions;
+        bool stopping = false;
+        bool running = false;
+    };
+    static void Loop(State& state);
+    std::shared_ptr<State> state;
+    std::thread thread;
+#else
     std::deque<std::function<void()>> actions;
     bool stopping = false;
     bool running = false;
-    std::thread thread;
+#endif
 };
 
 }  // namespace sdk::rx

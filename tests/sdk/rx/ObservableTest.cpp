@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -85,6 +87,30 @@ TEST(EventLoopTest, RunsActionsInOrderOnItsOwnThreadAndFinishesThemBeforeItGoes)
     EXPECT_EQ(order.back(), 99);
     EXPECT_NE(ran, std::this_thread::get_id());
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+}
+
+// A service that owns a loop and posts work holding a reference to itself: when the game lets go of
+// the service first (a quit at the first frame), the loop's own thread ends up destroying the loop.
+// It must neither join itself (std::terminate) nor touch freed memory; later actions still run.
+TEST(EventLoopTest, ALoopLetGoByOneOfItsOwnActionsFinishesTheQueueAndEnds) {
+    struct Service {
+        std::unique_ptr<EventLoop> loop = std::make_unique<EventLoop>();
+        std::promise<std::thread::id>* destroyedOn = nullptr;
+        ~Service() { destroyedOn->set_value(std::this_thread::get_id()); }
+    };
+    std::promise<std::thread::id> destroyedOn;
+    std::promise<void> released;
+    std::promise<void> laterActionRan;
+    auto service = std::make_shared<Service>();
+    service->destroyedOn = &destroyedOn;
+    std::shared_future<void> releasedFuture = released.get_future().share();
+    service->loop->Post([self = service, releasedFuture] { releasedFuture.wait(); });
+    service->loop->Post([&laterActionRan] { laterActionRan.set_value(); });
+    service.reset();  // only the posted action holds the service now
+    released.set_value();
+    auto destroyed = destroyedOn.get_future();
+    EXPECT_NE(destroyed.get(), std::this_thread::get_id());
+    laterActionRan.get_future().wait();
 }
 
 }  // namespace
