@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <type_traits>
 
 #include "sdk/backend/DependencyStatus.h"
 
@@ -12,6 +14,14 @@ template <class T>
 bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    if constexpr (std::is_floating_point_v<T>) {
+        // A number written in full but too small or too large for T: the nearest value (0 or a
+        // subnormal, infinity), which the range checks then judge like any other.
+        if (ec == std::errc::result_out_of_range && ptr == end) {
+            out = std::is_same_v<T, float> ? std::strtof(text.c_str(), nullptr) : static_cast<T>(std::strtod(text.c_str(), nullptr));
+            return true;
+        }
+    }
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
@@ -158,9 +168,10 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             online = v == "1";
         } else if (a == "--ads-fill") {
             if (!value(v)) return missing();
-            float f;
+            // Read as a double: a tiny rate such as 1e-300 is below the smallest float, yet a fine rate.
+            double f;
             if (!ParseNumber(v, f) || !(f >= 0 && f <= 1)) return bad("a fill rate between 0 and 1");  // NaN too
-            adsFill = f;
+            adsFill = static_cast<float>(f);
         } else if (a == "--fps") {
             if (!value(v)) return missing();
             int n;

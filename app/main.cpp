@@ -180,5 +180,5 @@ int main(int argc, char** argv) {
     engine::Engine::Get().Run(limits);
     finish();
 #endif
-    return 0;
+    return engine::Application::exitCode();
 }

@@ -11,6 +11,11 @@ class Application {
 public:
     // Ends the main loop after the current frame; every live component gets OnApplicationQuit.
     static void Quit();
+    // Quits as Quit does and has the program end with `exitCode` (not 0: the run failed, and the
+    // caller has logged why). The first failure's code is kept.
+    static void QuitWithError(int exitCode);
+    // 0, or the code of the failure that ended the run.
+    static int exitCode();
     static bool IsQuitRequested();
     static bool isPlaying();
     static inline int targetFrameRate = -1;  // -1: as fast as vsync allows

@@ -69,7 +69,14 @@ TEST_F(CommandLineTest, ValuesTheGameCannotUseAreRefused) {
         EXPECT_EQ(run.exitCode, 2) << c.args[0] << " '" << c.args[1] << "'";
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
-    EXPECT_EQ(RunGame({"--headless", "--frames", "1", "--ads-fill", "0", "--data-dir", (tempDir / "d").string()}).exitCode, 0);
+    // Every rate from 0 to 1 is one, however it is written: too small for a float is still above 0.
+    for (const char* rate : {"0", "1e-300", "1e-320", "0.5", "1"}) {
+        auto run = RunGame({"--headless", "--frames", "1", "--ads-fill", rate, "--data-dir", (tempDir / "d").string()});
+        EXPECT_EQ(run.exitCode, 0) << rate << ": " << run.output;
+    }
+    auto huge = RunGame({"--headless", "--frames", "1", "--ads-fill", "1e400", "--data-dir", (tempDir / "d").string()});
+    EXPECT_EQ(huge.exitCode, 2) << huge.output;
+    EXPECT_NE(huge.output.find("not a fill rate"), std::string::npos) << huge.output;
 }
 
 TEST_F(CommandLineTest, ARelativeXdgDataHomeIsIgnored) {

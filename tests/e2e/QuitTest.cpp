@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -158,6 +159,38 @@ TEST_F(QuitTest, KillingTheGameAtAnyMomentNeverDamagesOrSetsBackTheSavedProgress
             ASSERT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << "round " << round << ": a file was set aside";
     }
     std::printf("%d rounds: the saved level rose in %d of them, to %d\n", rounds, advanced, level);
+}
+
+// A game with nothing to play ends by itself, says why and fails, instead of showing an empty
+// screen or a loading screen for ever. Each case breaks one thing in a copy of the assets.
+TEST_F(QuitTest, ARunWithNothingToPlayEndsWithAMessageAndAFailure) {
+    const std::filesystem::path shipped = std::filesystem::path(HAUL_SOURCE_DIR) / "assets";
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> breakIt;
+        const char* message;
+    } cases[] = {
+        {"main scene", [](auto& a) { std::ofstream(a / "scenes/main.json") << R"({"objects": [)"; },
+         "The main scene (scene 42) could not be loaded"},
+        {"a picture of the main scene", [](auto& a) { std::ofstream(a / "ui/icons/gear.png") << "not a picture"; },
+         "The main scene (scene 42) could not be loaded"},
+        {"every level", [](auto& a) {
+             for (auto& e : std::filesystem::directory_iterator(a / "scenes"))
+                 if (e.path().filename().string().rfind("level", 0) == 0) std::ofstream(e.path()) << "{";
+         },
+         "could not be loaded, nor any level before it; quitting"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto assets = tempDir / ("assets-" + std::to_string(&c - cases));
+        std::filesystem::copy(shipped, assets, std::filesystem::copy_options::recursive);
+        c.breakIt(assets);
+        // Bounded: a run that does not end by itself stops here, with exit code 0.
+        auto run = RunGame({"--headless", "--seconds", "300", "--data-dir", (tempDir / "data").string()}, "",
+                           {"HAUL_ASSETS=" + assets.string()});
+        EXPECT_NE(run.exitCode, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
+    }
 }
 
 }  // namespace
