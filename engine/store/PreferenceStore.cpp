@@ -72,6 +72,8 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     values.clear();
     leftOut.clear();
     disabled = false;
+    openedText.clear();
+    asideName.clear();
     path = (fs::path(folder) / "prefs.json").string();
     auto saveOff = [&](const std::string& why) {
         disabled = true;
@@ -83,14 +85,17 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     if (ec) return saveOff("the data folder '" + folder + "' cannot be created: " + ec.message());
     if (!fs::is_directory(folder, ec))
         return saveOff("the data folder '" + folder + "' cannot be used: " + (ec ? ec.message() : "it is not a folder"));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return saveOff("the data folder '" + folder + "' cannot be written: " + Reason(errno));
+    // A folder that can be read but not written (a read-only mount) still gives the saved progress.
+    bool readOnly = ::access(folder.c_str(), W_OK | X_OK) != 0;
+    if (readOnly) saveOff("the data folder '" + folder + "' cannot be written: " + Reason(errno));
 
     std::string tmp = path + ".tmp";
-    if (::unlink(tmp.c_str()) == 0)
+    if (readOnly) {
+    } else if (::unlink(tmp.c_str()) == 0) {
         Log::Info("Removed '" + tmp + "', left by a run that ended while saving");
-    else if (errno != ENOENT)
+    } else if (errno != ENOENT) {
         Log::Warning("Cannot remove the stale '" + tmp + "': " + Reason(errno));
+    }
 
     fs::file_status status = fs::symlink_status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory)
@@ -102,6 +107,7 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) return saveOff("'" + path + "' cannot be read: " + Reason(errno));
+    openedText = buffer.str();
 
     bool tooDeep = Nesting(buffer.str()) > MAX_NESTING;
     auto j = tooDeep ? nlohmann::json() : nlohmann::json::parse(buffer.str(), nullptr, false);
@@ -110,10 +116,15 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     else if (j.is_discarded()) problem = "it is not valid JSON";
     else if (!j.is_object()) problem = "it is not a JSON object";
     if (!problem.empty()) {
+        if (readOnly) {
+            Log::Warning("Preference file '" + path + "' cannot be read (" + problem + "); starting with empty preferences");
+            return;
+        }
         std::string reason;
         std::string aside = MoveAside(false, reason);
         if (aside.empty())
             return saveOff("'" + path + "' cannot be read (" + problem + ") and cannot be moved aside: " + reason);
+        asideName = aside;
         Log::Warning("Preference file '" + path + "' was set aside as '" + aside + "' because " + problem +
                      "; starting with empty preferences");
         return;
@@ -138,8 +149,13 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     }
     if (leftOut.size() > 10) names += " and " + std::to_string(leftOut.size() - 10) + " more";
     if (leftOut.empty()) return;
+    if (readOnly) {
+        Log::Warning("Preference file '" + path + "': the entries " + names + " hold neither a text nor a whole number and are left out");
+        return;
+    }
     std::string reason;
     std::string copy = MoveAside(true, reason);
+    asideName = copy;
     if (copy.empty())
         return saveOff("in '" + path + "' the entries " + names +
                        " hold neither a text nor a whole number, and the file cannot be copied aside: " + reason);
@@ -173,6 +189,51 @@ std::string PreferenceStore::MoveAside(bool copy, std::string& reason) {
     }
     reason = "no free name for the copy";
     return "";
+}
+
+std::string PreferenceStore::KeepCopyAside(std::string& reason) {
+    std::lock_guard lock(mutex);
+    if (!asideName.empty()) return asideName;
+    if (path.empty() || openedText.empty()) {
+        reason = "no file was read";
+        return "";
+    }
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (int n = 1; n < 100; ++n) {
+        std::string aside = path + ".bad-" + std::to_string(stamp) + (n > 1 ? "-" + std::to_string(n) : "");
+        // Never through a link, never over a file already there.
+        int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            reason = Reason(errno);
+            return "";
+        }
+        bool ok = true;
+        for (size_t done = 0; ok && done < openedText.size();) {
+            ssize_t wrote = ::write(fd, openedText.data() + done, openedText.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) ok = false;
+            else done += static_cast<size_t>(wrote);
+        }
+        if (ok && ::fsync(fd) != 0) ok = false;
+        if (!ok) reason = Reason(errno);
+        ::close(fd);
+        if (!ok) {
+            ::unlink(aside.c_str());
+            return "";
+        }
+        asideName = aside;
+        return aside;
+    }
+    reason = "no free name for the copy";
+    return "";
+}
+
+void PreferenceStore::TurnSavingOff(const std::string& why) {
+    std::lock_guard lock(mutex);
+    if (disabled) return;
+    disabled = true;
+    Log::Error("Progress will not be saved in this run: " + why);
 }
 
 bool PreferenceStore::CanSave() const {

@@ -34,8 +34,14 @@ public:
     // Saves asked for before are finished (and their outcomes delivered) first.
     void Open(const std::string& folder);
     const std::string& FilePath() const { return path; }
-    // False after Open found a data folder it cannot save into.
+    // False after Open found a data folder it cannot save into, or saving was turned off.
     bool CanSave() const;
+    // Turns saving off for the rest of the run (until the next Open), saying `why` once in the log.
+    void TurnSavingOff(const std::string& why);
+    // A copy of the file as Open read it, beside it as prefs.json.bad-<time>: for an entry the
+    // caller cannot read, so that its text outlives the next save. Made once per Open (a later call,
+    // or a copy Open made itself, gives the same name); empty with the reason when none can be made.
+    std::string KeepCopyAside(std::string& reason);
 
     bool HasKey(const std::string& key) const;
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
@@ -89,6 +95,8 @@ private:
     std::map<std::string, std::string> leftOut;  // key -> JSON text of entries Open could not take
     PreferenceChanges changes;                   // since the last save was asked for
     bool disabled = false;
+    std::string openedText;  // the file as Open read it
+    std::string asideName;   // the copy (or the moved file) Open or KeepCopyAside made
     std::optional<size_t> failAfter;
     std::recursive_mutex delivering;  // outcomes are handed out one at a time, in order
     PreferenceWriter writer;          // last: its thread stops before the rest goes
