@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <type_traits>
 
 #include "sdk/backend/DependencyStatus.h"
@@ -33,7 +34,46 @@ std::optional<std::string> NotAFile(const std::string& option, const std::string
     return std::nullopt;
 }
 
+// Where a file name leads: the file's own links followed (also one that points at nothing yet), then
+// the real path of the folder holding it.
+std::filesystem::path WhereItLeads(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::absolute(name, ec).lexically_normal();
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = (target.is_absolute() ? target : p.parent_path() / target).lexically_normal();
+    }
+    fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
+    return (ec ? p.parent_path() : folder) / p.filename();
+}
+
+bool IsInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    auto f = file.begin();
+    for (auto d = folder.begin(); d != folder.end(); ++d, ++f) {
+        if (d->empty() && std::next(d) == folder.end()) break;  // a trailing separator
+        if (f == file.end() || *f != *d) return false;
+    }
+    return f != file.end();
+}
+
 }  // namespace
+
+std::optional<std::string> CommandLine::CheckOutputsOutside(const std::string& dataFolder) const {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(dataFolder, ec), ec);
+    if (ec) return std::nullopt;
+    const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &traceFile}, {"--screenshot", &screenshotFile}};
+    for (auto& [option, name] : outputs) {
+        if (name->empty()) continue;
+        if (IsInside(WhereItLeads(*name), folder))
+            return std::string(option) + ": '" + *name + "' is inside the data folder '" + dataFolder +
+                   "'; writing there could overwrite the saved progress (choose a file elsewhere)";
+    }
+    return std::nullopt;
+}
 
 // The switches of the outside services: nothing when args[i] is none of them, an empty text when it
 // was read, else the error.

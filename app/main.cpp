@@ -1,4 +1,6 @@
 // haulstrap: command line, backend choice, boot of scene 0.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include "CommandLine.h"
 #include "engine/app/Application.h"
+#include "engine/app/DataFolderLock.h"
 #include "engine/loop/Engine.h"
 #include "engine/app/Log.h"
 #include "engine/app/Random.h"
@@ -88,10 +91,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
+    const std::string& dataFolder = engine::Application::persistentDataPath();
+    if (auto error = cl.CheckOutputsOutside(dataFolder)) {
+        std::fprintf(stderr, "haulstrap: %s\n", error->c_str());
+        return 2;
+    }
     if (!cl.traceFile.empty() && !engine::Trace::Open(cl.traceFile)) return 2;
     if (cl.seed) engine::Random::Seed(*cl.seed);
     if (cl.dropOffset) ScreenLocator::dropOffset = glm::vec2(cl.dropOffset->first, cl.dropOffset->second);
-    if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
     engine::Application::isHeadless = cl.headless;
     if (cl.online) {
         engine::Application::internetReachability =
@@ -103,7 +111,17 @@ int main(int argc, char** argv) {
     sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty();
     GameOptions::levelOverride = cl.level;
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
-    engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
+    {
+        // One game per data folder: a second one reads the saved progress and plays without saving.
+        std::error_code ignored;  // the store says so when the folder cannot be made
+        std::filesystem::create_directories(dataFolder, ignored);
+        std::string lockError, readOnlyBecause;
+        engine::DataFolderLock::Result lock = engine::DataFolderLock::Take(dataFolder, lockError);
+        if (lock == engine::DataFolderLock::Result::HELD_ELSEWHERE ||
+            (lock == engine::DataFolderLock::Result::UNAVAILABLE && ::access(dataFolder.c_str(), W_OK | X_OK) == 0))
+            readOnlyBecause = lockError;
+        engine::PreferenceStore::Get().Open(dataFolder, readOnlyBecause);
+    }
     ConfigureServices({cl.remoteConfig, cl.backendStatus, cl.socialFixture, cl.appLink, cl.socialLogin, cl.headless});
 
     // The backend: a window, or the same input and UI path without one.

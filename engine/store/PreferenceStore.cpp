@@ -59,16 +59,16 @@ namespace {
 const int _reset = EngineState::AddReset([] { PreferenceStore::Get().ForgetFinished(); });
 }
 
-void PreferenceStore::Open(const std::string& folder) {
+void PreferenceStore::Open(const std::string& folder, const std::string& readOnlyBecause) {
     Flush();
     std::lock_guard lock(mutex);
-    OpenLocked(folder);
+    OpenLocked(folder, readOnlyBecause);
     changes = {};
     // The writer's own copy: paid once here, where the whole file has just been read anyway.
     writer.Reset(path, values);
 }
 
-void PreferenceStore::OpenLocked(const std::string& folder) {
+void PreferenceStore::OpenLocked(const std::string& folder, const std::string& readOnlyBecause) {
     values.clear();
     leftOut.clear();
     disabled = false;
@@ -86,8 +86,10 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     if (!fs::is_directory(folder, ec))
         return saveOff("the data folder '" + folder + "' cannot be used: " + (ec ? ec.message() : "it is not a folder"));
     // A folder that can be read but not written (a read-only mount) still gives the saved progress.
-    bool readOnly = ::access(folder.c_str(), W_OK | X_OK) != 0;
-    if (readOnly) saveOff("the data folder '" + folder + "' cannot be written: " + Reason(errno));
+    bool readOnly = !readOnlyBecause.empty();
+    if (readOnly) saveOff(readOnlyBecause);
+    else if ((readOnly = ::access(folder.c_str(), W_OK | X_OK) != 0))
+        saveOff("the data folder '" + folder + "' cannot be written: " + Reason(errno));
 
     std::string tmp = path + ".tmp";
     if (readOnly) {
@@ -227,13 +229,6 @@ std::string PreferenceStore::KeepCopyAside(std::string& reason) {
     }
     reason = "no free name for the copy";
     return "";
-}
-
-void PreferenceStore::TurnSavingOff(const std::string& why) {
-    std::lock_guard lock(mutex);
-    if (disabled) return;
-    disabled = true;
-    Log::Error("Progress will not be saved in this run: " + why);
 }
 
 bool PreferenceStore::CanSave() const {
