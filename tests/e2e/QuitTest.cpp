@@ -1,6 +1,7 @@
 // How the game ends from outside: SIGTERM and SIGINT quit it cleanly, and kill -9 at any moment
 // never damages the saved progress nor sets it back.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -159,6 +160,93 @@ TEST_F(QuitTest, KillingTheGameAtAnyMomentNeverDamagesOrSetsBackTheSavedProgress
             ASSERT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << "round " << round << ": a file was set aside";
     }
     std::printf("%d rounds: the saved level rose in %d of them, to %d\n", rounds, advanced, level);
+}
+
+// A saved record at `level` in a new data folder.
+std::filesystem::path FolderWithLevel(const std::filesystem::path& data, int level) {
+    std::filesystem::create_directories(data);
+    GameData record;
+    record.Level = level;
+    std::ofstream(data / "prefs.json") << nlohmann::json{{"GameData", record.ToJson()}}.dump();
+    return data;
+}
+
+size_t Occurrences(const std::string& text, const std::string& fragment) {
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(QuitTest, OneGamePerDataFolderTheSecondPlaysWithSavingOffAndAKillFreesTheFolder) {
+    auto data = FolderWithLevel(tempDir / "data", 5);
+    std::string firstTrace = (tempDir / "first.jsonl").string();
+    RunningGame first({"--headless", "--seconds", "100000", "--data-dir", data.string()}, firstTrace);
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForTrace(firstTrace, R"("state":"Ready")")) << "the first game never became ready";
+
+    // The second game wins level 5 and loads level 6, which would save it.
+    std::vector<std::string> play = {"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", data.string()};
+    auto second = RunGame(play, (tempDir / "second.jsonl").string());
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(Occurrences(second.output, "another copy of the game is using the data folder"), 1u) << second.output;
+    EXPECT_EQ(Occurrences(second.output, "will not be saved"), 1u) << "said once: " << second.output;
+    EXPECT_GE(second.IndexOf("level_state", "level", 5), 0) << "the saved progress was read";
+    EXPECT_GE(second.IndexOf("level_state", "level", 6), 0) << "and play went on";
+    EXPECT_EQ(SavedLevel(data), 5) << "the second game wrote nothing over the first one's progress";
+
+    // Killed, the first game leaves nothing held: the next one saves.
+    first.Signal(SIGKILL);
+    first.Wait();
+    auto third = RunGame(play);
+    EXPECT_EQ(third.exitCode, 0) << third.output;
+    EXPECT_EQ(third.output.find("will not be saved"), std::string::npos) << third.output;
+    EXPECT_EQ(SavedLevel(data), 6);
+}
+
+// A data folder that can be read but not written, as a read-only mount gives: permissions hold
+// back everyone but root, so a root test runs the game as the unprivileged "nobody".
+TEST_F(QuitTest, AReadOnlyDataFolderStillGivesTheSavedProgressAndPlaysOnWithoutSaving) {
+    namespace fs = std::filesystem;
+    constexpr uid_t NOBODY = 65534;
+    auto data = FolderWithLevel(tempDir / "data", 5);
+    auto out = tempDir / "out";
+    fs::create_directories(out);
+    fs::permissions(tempDir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+    fs::permissions(out, fs::perms::all);
+    fs::permissions(data / "prefs.json", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    std::string trace = (out / "trace.jsonl").string();
+    GameCommand command({"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", data.string()}, trace, {});
+    std::string outputFile = (out / "output.txt").string();
+    int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(output, 0);
+    bool asNobody = ::geteuid() == 0;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) ::_exit(126);
+        ::execve(command.path(), command.argv(), command.envp());
+        ::_exit(127);
+    }
+    ::close(output);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::string text = ReadAll(outputFile);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    ASSERT_NE(WEXITSTATUS(status), 126) << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_EQ(Occurrences(text, "will not be saved"), 1u) << "said once: " << text;
+    std::string lines = ReadAll(trace);
+    EXPECT_NE(lines.find(R"("event":"level_state","level":5)"), std::string::npos) << "the saved level was read: " << text;
+    EXPECT_NE(lines.find(R"("event":"level_state","level":6)"), std::string::npos) << "and play went on: " << text;
+    EXPECT_EQ(SavedLevel(data), 5);
+    fs::permissions(data, fs::perms::owner_all);
 }
 
 // A game with nothing to play ends by itself, says why and fails, instead of showing an empty
