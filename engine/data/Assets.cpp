@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/app/Application.h"
 #include "engine/app/EngineState.h"
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 
 namespace engine {
 
@@ -39,14 +38,14 @@ void Assets::SetRoot(std::string root) { RootRef() = std::move(root); }
 std::string Assets::Path(const std::string& relative) { return Root() + "/" + relative; }
 
 std::optional<std::string> Assets::ReadText(const std::string& relative) {
-    std::ifstream in(Path(relative), std::ios::binary);
-    if (!in) {
-        Log::Error("Asset '" + relative + "' cannot be read (looked in " + Root() + ")");
+    std::string text, error;
+    bool missing = false;
+    if (!SafeFile::Read(Path(relative), SafeFile::ASSET_CAP, text, error, SafeFile::Links::FOLLOW, &missing)) {
+        Log::Error(missing ? "Asset '" + relative + "' cannot be read (looked in " + Root() + ")"
+                           : "Asset '" + relative + "' cannot be read: " + error);
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return text;
 }
 
 }  // namespace engine

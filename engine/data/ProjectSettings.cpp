@@ -1,13 +1,13 @@
 #include "engine/data/ProjectSettings.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/app/EngineState.h"
+#include "engine/app/JsonNesting.h"
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 #include "engine/data/JsonExcerpt.h"
 
 namespace engine {
@@ -68,19 +68,18 @@ void ProjectSettings::SetLayersCollide(int a, int b, bool collide) {
 // {"tags": ["Car", ...], "layers": ["Default", "", ...] (index = layer number),
 //  "collisions": {"ignore": [["Clip", "Stuff"], ...]}}
 bool ProjectSettings::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("Project settings '" + path + "' cannot be read");
+    std::string text, error;
+    if (!SafeFile::Read(path, SafeFile::ASSET_CAP, text, error)) {
+        Log::Error("Project settings '" + path + "' cannot be read: " + error);
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     auto fail = [&](const std::string& why) {
         Log::Error("Project settings '" + path + "': " + why);
         return false;
     };
-    nlohmann::json j = nlohmann::json::parse(buffer.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    nlohmann::json j;
+    if (!ParseJson(text, j, error)) return fail(error);
+    if (!j.is_object()) return fail("not a JSON object");
     ProjectSettings next;
     next.SetDefaults();
     if (j.contains("tags")) {

@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/EngineState.h"
+#include "engine/app/JsonNesting.h"
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 
 namespace engine {
 
@@ -25,28 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
-
-// How deep arrays and objects nest in a JSON text (strings skipped). Writing a value back out
-// recurses once per level, so a file nesting deeper than any preference file would is refused.
-constexpr int MAX_NESTING = 64;
-int Nesting(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 }  // namespace
 
@@ -99,23 +79,22 @@ void PreferenceStore::OpenLocked(const std::string& folder, const std::string& r
         Log::Warning("Cannot remove the stale '" + tmp + "': " + Reason(errno));
     }
 
-    fs::file_status status = fs::symlink_status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory)
-        return saveOff("'" + path + "' cannot be inspected: " + ec.message());
-    if (!fs::exists(status)) return;
+    std::string text, readError;
+    bool missing = false;
+    if (!SafeFile::Read(path, SafeFile::PREFERENCES_CAP, text, readError, SafeFile::Links::FOLLOW, &missing)) {
+        if (missing) return;
+        // Not a file one can read (a FIFO, a device, a folder, far too large): nothing is moved or
+        // written over, the player's file may be behind it.
+        return saveOff("the preference file cannot be read: " + readError);
+    }
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return saveOff("'" + path + "' cannot be read: " + Reason(errno));
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return saveOff("'" + path + "' cannot be read: " + Reason(errno));
-    openedText = buffer.str();
+    openedText = text;
 
-    bool tooDeep = Nesting(buffer.str()) > MAX_NESTING;
-    auto j = tooDeep ? nlohmann::json() : nlohmann::json::parse(buffer.str(), nullptr, false);
+    // A member nesting deeper than any preference would is left out on its own; the rest is kept.
+    std::vector<std::string> deepKeys;
+    nlohmann::json j;
     std::string problem;
-    if (tooDeep) problem = "it nests deeper than " + std::to_string(MAX_NESTING) + " levels";
-    else if (j.is_discarded()) problem = "it is not valid JSON";
+    if (!ParseJson(text, j, problem, JSON_MAX_NESTING, &deepKeys)) problem = "it is " + problem;
     else if (!j.is_object()) problem = "it is not a JSON object";
     if (!problem.empty()) {
         if (readOnly) {
@@ -132,7 +111,10 @@ void PreferenceStore::OpenLocked(const std::string& folder, const std::string& r
         return;
     }
 
-    std::string names;
+    std::string names, deepNames;
+    size_t odd = 0;
+    for (size_t i = 0; i < deepKeys.size() && i < 10; ++i) deepNames += (i ? ", '" : "'") + deepKeys[i] + "'";
+    if (deepKeys.size() > 10) deepNames += " and " + std::to_string(deepKeys.size() - 10) + " more";
     for (auto& [key, value] : j.items()) {
         if (value.is_string()) {
             values[key] = value.get<std::string>();
@@ -147,22 +129,25 @@ void PreferenceStore::OpenLocked(const std::string& folder, const std::string& r
             }
         }
         leftOut[key] = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (leftOut.size() <= 10) names += (names.empty() ? "'" : ", '") + key + "'";
+        if (++odd <= 10) names += (names.empty() ? "'" : ", '") + key + "'";
     }
-    if (leftOut.size() > 10) names += " and " + std::to_string(leftOut.size() - 10) + " more";
-    if (leftOut.empty()) return;
+    if (odd > 10) names += " and " + std::to_string(odd - 10) + " more";
+    if (odd == 0 && deepKeys.empty()) return;
+    std::string what;
+    if (odd > 0) what = "the entries " + names + " hold neither a text nor a whole number";
+    if (!deepKeys.empty())
+        what += (what.empty() ? "the entries " : ", and the entries ") + deepNames + " nest deeper than " +
+                std::to_string(JSON_MAX_NESTING) + " levels";
     if (readOnly) {
-        Log::Warning("Preference file '" + path + "': the entries " + names + " hold neither a text nor a whole number and are left out");
+        Log::Warning("Preference file '" + path + "': " + what + " and are left out");
         return;
     }
     std::string reason;
     std::string copy = MoveAside(true, reason);
     asideName = copy;
     if (copy.empty())
-        return saveOff("in '" + path + "' the entries " + names +
-                       " hold neither a text nor a whole number, and the file cannot be copied aside: " + reason);
-    Log::Warning("Preference file '" + path + "': the entries " + names +
-                 " hold neither a text nor a whole number and are left out; the original file was copied to '" +
+        return saveOff("in '" + path + "' " + what + ", and the file cannot be copied aside: " + reason);
+    Log::Warning("Preference file '" + path + "': " + what + " and are left out; the original file was copied to '" +
                  copy + "'");
 }
 

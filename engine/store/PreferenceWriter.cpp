@@ -1,8 +1,5 @@
 #include "engine/store/PreferenceWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/SafeFile.h"
+
 namespace engine {
 
 namespace {
-
-std::string Reason(int error) { return std::strerror(error); }
 
 // A JSON string literal; bytes that are not UTF-8 become U+FFFD instead of failing the save.
 void AppendQuoted(std::string& out, const std::string& text) {
@@ -47,20 +44,6 @@ void Apply(PreferenceEntries& entries, PreferenceChanges& changes) {
         if (value) entries.insert_or_assign(key, std::move(*value));
         else entries.erase(key);
     }
-}
-
-bool WriteAll(int fd, const std::string& text, size_t limit, int& error) {
-    size_t written = 0;
-    while (written < limit) {
-        ssize_t n = ::write(fd, text.data() + written, limit - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -189,44 +172,9 @@ void PreferenceWriter::WriteQueued(std::unique_lock<std::mutex>& lock) {
 }
 
 bool PreferenceWriter::WriteFile(const std::string& text, std::optional<size_t> failAfter, std::string& error) {
-    std::string tmp = path + ".tmp";
-    // Whatever is at the temporary name (a stale file, a link planted there) is replaced, never
-    // followed.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-        error = "Preferences not saved: cannot remove '" + tmp + "': " + Reason(errno);
-        return false;
-    }
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "Preferences not saved: cannot write '" + tmp + "': " + Reason(errno);
-        return false;
-    }
-    size_t limit = failAfter ? std::min(*failAfter, text.size()) : text.size();
-    int code = 0;
-    bool ok = WriteAll(fd, text, limit, code);
-    if (ok && failAfter) code = ENOSPC, ok = false;
-    if (ok && ::fsync(fd) != 0) code = errno, ok = false;
-    if (::close(fd) != 0 && ok) code = errno, ok = false;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        error = "Preferences not saved: writing '" + tmp + "' failed (" + Reason(code) + "); the previous file is kept";
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int renameError = errno;
-        ::unlink(tmp.c_str());
-        error = "Preferences not saved: cannot replace '" + path + "': " + Reason(renameError) +
-                "; the previous file is kept";
-        return false;
-    }
-    // Make the rename itself durable.
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    if (SafeFile::Write(path, text, error, failAfter)) return true;
+    error = "Preferences not saved: " + error;
+    return false;
 }
 
 }  // namespace engine

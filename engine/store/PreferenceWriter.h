@@ -26,8 +26,8 @@ struct PreferenceChanges {
 
 // Writes the preference file off the caller's thread. It keeps its own copy of the entries as of
 // the last save asked for, so asking for a save hands over only the changes (no copy of a large
-// store on the caller's thread); turning them into text and writing the file (temporary file,
-// flush, rename) happens on the writer's thread.
+// store on the caller's thread); turning them into text and writing the file (SafeFile::Write:
+// temporary file never opened through a link, sync, rename) happens on the writer's thread.
 //
 // Saves are written in the order they were asked for. Saves asked for while a write is under way
 // are folded into the next write, which holds the newest entries; an older state never replaces a

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/app/SafeFile.h"
 
 namespace {
 
@@ -75,12 +76,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return Parse(buffer.str(), path, error);
+    std::string text;
+    if (!engine::SafeFile::Read(path, engine::SafeFile::SCRIPT_CAP, text, error)) return std::nullopt;
+    return Parse(text, path, error);
 }

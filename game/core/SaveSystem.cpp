@@ -10,6 +10,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 #include "game/core/GameController.h"
 
 namespace {
@@ -41,23 +42,9 @@ bool SaveSystem::SavePlayer(const PlayerData& data) {
     PutU32(bytes, static_cast<uint32_t>(data.level));
 
     const std::string path = FilePath();
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            engine::Log::Error("[SaveSystem] Cannot write " + temp);
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        engine::Log::Error("[SaveSystem] Cannot replace " + path + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
+    std::string error;
+    if (!engine::SafeFile::Write(path, std::string_view(bytes.data(), bytes.size()), error)) {
+        engine::Log::Error("[SaveSystem] Cannot save: " + error);
         return false;
     }
     return true;

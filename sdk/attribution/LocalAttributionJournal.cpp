@@ -4,14 +4,15 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Application.h"
+#include "engine/app/JsonNesting.h"
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 #include "engine/app/Trace.h"
 #include "sdk/InstalledService.h"
 
@@ -85,28 +86,20 @@ std::string LocalAttributionJournal::GetDeviceId() {
     std::lock_guard lock(mutex);
     if (deviceId) return *deviceId;
     namespace fs = std::filesystem;
-    fs::path path = fs::path(Folder()) / DEVICE_ID_FILE;
-    std::ifstream in(path);
-    std::string text;
-    if (in) std::getline(in, text);
-    if (IsDeviceId(text)) {
-        deviceId = text;
-        return *deviceId;
+    std::string path = (fs::path(Folder()) / DEVICE_ID_FILE).string();
+    std::string text, error;
+    bool missing = false;
+    if (engine::SafeFile::Read(path, engine::SafeFile::SMALL_CAP, text, error, engine::SafeFile::Links::NO_FOLLOW, &missing)) {
+        if ((deviceId = ParseDeviceId(text))) return *deviceId;
+        engine::Log::Warning("Attribution: '" + path + "' does not hold a device identifier; a new one is made");
+    } else if (!missing) {
+        engine::Log::Warning("Attribution: " + error + "; a new device identifier is made");
     }
-    if (in) engine::Log::Warning("Attribution: '" + path.string() + "' does not hold a device identifier; a new one is made");
     deviceId = NewDeviceId();
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << *deviceId << '\n';
-        out.flush();
-        if (!out) ec = std::make_error_code(std::errc::io_error);
-    }
-    if (!ec) fs::rename(temp, path, ec);
-    if (ec) engine::Log::Warning("Attribution: the device identifier could not be kept in '" + path.string() + "': " + ec.message());
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (!engine::SafeFile::Write(path, *deviceId + "\n", error))
+        engine::Log::Warning("Attribution: the device identifier could not be kept in '" + path + "': " + error);
     return *deviceId;
 }
 
@@ -118,8 +111,57 @@ void LocalAttributionJournal::SendEvent(const std::string& eventName, const std:
 
     std::lock_guard lock(mutex);
     nlohmann::ordered_json line = {{"name", eventName}, {"values", v}};
-    std::ofstream out(std::filesystem::path(Folder()) / JOURNAL_FILE, std::ios::app);
-    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::string path = (std::filesystem::path(Folder()) / JOURNAL_FILE).string(), error;
+    if (!engine::SafeFile::Append(path, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', error,
+                                  engine::SafeFile::OWN_LINE) &&
+        !journalFailed) {
+        journalFailed = true;  // said once a run: every event would say it again
+        engine::Log::Warning("Attribution: events are not kept in the journal: " + error);
+    }
+}
+
+std::optional<std::string> LocalAttributionJournal::ParseDeviceId(const std::string& text) {
+    std::string first = text.substr(0, text.find('\n'));
+    if (IsDeviceId(first)) return first;
+    return std::nullopt;
+}
+
+std::vector<LocalAttributionJournal::Entry> LocalAttributionJournal::ParseJournal(const std::string& text,
+                                                                                 std::vector<std::string>& problems) {
+    std::vector<Entry> entries;
+    size_t start = 0;
+    for (int number = 1; start < text.size(); ++number) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        auto bad = [&](const std::string& why) { problems.push_back("line " + std::to_string(number) + ": " + why); };
+        // An event is two levels deep: the line's object and its values.
+        nlohmann::json j;
+        std::string error;
+        if (!engine::ParseJson(line, j, error, 2)) {
+            bad(error);
+            continue;
+        }
+        if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
+            bad("not an event (an object with a \"name\" text)");
+            continue;
+        }
+        Entry entry;
+        entry.name = j["name"].get<std::string>();
+        if (j.contains("values")) {
+            const nlohmann::json& v = j["values"];
+            bool plain = v.is_object() && std::all_of(v.begin(), v.end(), [](const nlohmann::json& x) { return x.is_string(); });
+            if (!plain) {
+                bad("the values of '" + entry.name + "' are not an object of texts");
+                continue;
+            }
+            for (auto& [key, value] : v.items()) entry.values[key] = value.get<std::string>();
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 }  // namespace sdk

@@ -1,7 +1,9 @@
 #pragma once
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sdk/attribution/AttributionSdk.h"
 
@@ -32,12 +34,24 @@ public:
     // A developer key of the form the SDK accepts: 22 letters and digits.
     static bool IsDevKey(const std::string& text);
 
+    // One event as the journal keeps it.
+    struct Entry {
+        std::string name;
+        std::map<std::string, std::string> values;
+        bool operator==(const Entry&) const = default;
+    };
+    // The events of a journal's text, in order. A line that is not an event (torn by a kill, edited,
+    // nested deeper than any event) is skipped and named in `problems` ("line 3: ...").
+    static std::vector<Entry> ParseJournal(const std::string& text, std::vector<std::string>& problems);
+    // The identifier a device-id file's text holds (its first line), if it is one.
+    static std::optional<std::string> ParseDeviceId(const std::string& text);
+
 private:
     std::string Folder() const;
     mutable std::mutex mutex;
     std::string folder;
     std::optional<std::string> deviceId;
-    bool debug = false, initialised = false, keyOk = false, started = false;
+    bool debug = false, initialised = false, keyOk = false, started = false, journalFailed = false;
 };
 
 }  // namespace sdk

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 #include "sdk/backend/BackendSdk.h"
 #include "sdk/backend/DesktopRemoteConfig.h"
 
@@ -31,12 +31,13 @@ DesktopPushMessaging::~DesktopPushMessaging() { loop.reset(); }
 std::string DesktopPushMessaging::Token() {
     std::lock_guard lock(mutex);
     if (!token.empty()) return token;
-    std::ifstream in(tokenPath);
-    std::string stored;
-    if (in && std::getline(in, stored) && stored.size() == 40 &&
-        std::all_of(stored.begin(), stored.end(), [](unsigned char c) { return std::isxdigit(c); })) {
-        token = stored;
-        return token;
+    std::string stored, error;
+    if (engine::SafeFile::Read(tokenPath, engine::SafeFile::SMALL_CAP, stored, error, engine::SafeFile::Links::NO_FOLLOW)) {
+        stored = stored.substr(0, stored.find('\n'));
+        if (stored.size() == 40 && std::all_of(stored.begin(), stored.end(), [](unsigned char c) { return std::isxdigit(c); })) {
+            token = stored;
+            return token;
+        }
     }
     std::random_device device;
     std::mt19937_64 random(device());
@@ -44,9 +45,9 @@ std::string DesktopPushMessaging::Token() {
     for (int i = 0; i < 40; ++i) token += hex[random() % 16];
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(tokenPath).parent_path(), ec);
-    std::ofstream out(tokenPath, std::ios::trunc);
-    out << token << "\n";
-    if (!out) engine::Log::Warning("Push messaging: the registration token could not be saved; a new one is made next launch");
+    if (!engine::SafeFile::Write(tokenPath, token + "\n", error))
+        engine::Log::Warning("Push messaging: the registration token could not be saved (" + error +
+                             "); a new one is made next launch");
     return token;
 }
 

@@ -1,13 +1,13 @@
 #include "sdk/backend/DesktopRemoteConfig.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/JsonNesting.h"
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 #include "sdk/backend/RemoteConfigReply.h"
 #include "sdk/backend/SourceReader.h"
 
@@ -53,14 +53,20 @@ DesktopRemoteConfig::DesktopRemoteConfig(std::string source_, std::string dataFo
 DesktopRemoteConfig::~DesktopRemoteConfig() { loop.reset(); }
 
 void DesktopRemoteConfig::LoadActive() {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text, error;
+    bool missing = false;
     RemoteConfigReply stored;
-    if (!j.is_discarded() && j.is_object() && j.contains("active")) stored = ParseRemoteConfigReply(j["active"].dump());
-    else stored.error = "it is not a saved set of values";
+    nlohmann::json j;
+    if (!engine::SafeFile::Read(filePath, engine::SafeFile::SAVED_CONFIG_CAP, text, error, engine::SafeFile::Links::NO_FOLLOW, &missing)) {
+        if (missing) return;
+        stored.error = error;
+    } else if (!engine::ParseJson(text, j, error)) {
+        stored.error = "it is " + error;
+    } else if (j.is_object() && j.contains("active")) {
+        stored = ParseRemoteConfigReply(j["active"].dump());
+    } else {
+        stored.error = "it is not a saved set of values";
+    }
     if (!stored.ok()) {
         engine::Log::Warning("Remote configuration: the saved values in " + filePath + " cannot be read (" + stored.error +
                              "); starting from the defaults");
@@ -75,18 +81,9 @@ void DesktopRemoteConfig::SaveActive() {
     nlohmann::json file = {{"active", values}};
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(filePath).parent_path(), ec);
-    std::string tmp = filePath + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << file.dump();
-        out.flush();
-        if (!out) {
-            engine::Log::Warning("Remote configuration: the activated values could not be saved to " + filePath);
-            return;
-        }
-    }
-    std::filesystem::rename(tmp, filePath, ec);
-    if (ec) engine::Log::Warning("Remote configuration: the activated values could not be saved to " + filePath);
+    std::string error;
+    if (!engine::SafeFile::Write(filePath, file.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), error))
+        engine::Log::Warning("Remote configuration: the activated values could not be saved to " + filePath + ": " + error);
 }
 
 Task<Unit> DesktopRemoteConfig::SetDefaultsAsync(const std::map<std::string, ConfigValue>& values) {

@@ -2,13 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/JsonNesting.h"
+
 namespace sdk::backend {
 
 RemoteConfigReply ParseRemoteConfigReply(std::string_view text) {
     RemoteConfigReply reply;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        reply.error = "the reply is not JSON";
+    nlohmann::json j;
+    std::string error;
+    if (!engine::ParseJson(text, j, error)) {
+        reply.error = error == "not valid JSON" ? "the reply is not JSON" : "the reply is " + error;
         return reply;
     }
     if (!j.is_object()) {

@@ -4,15 +4,15 @@
 #include <curl/curl.h>
 #endif
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
+
+#include "engine/app/SafeFile.h"
 
 namespace sdk::backend {
 
 namespace {
 
-constexpr size_t kMaxReply = 1 << 20;
+constexpr size_t kMaxReply = engine::SafeFile::REPLY_CAP;
 constexpr long kConnectSeconds = 3;
 constexpr long kTotalSeconds = 8;
 
@@ -73,19 +73,7 @@ bool ReadLink(const std::string& url, std::string& text, std::string& error) {
 
 bool ReadSource(const std::string& source, std::string& text, std::string& error) {
     if (IsLink(source)) return ReadLink(source, text, error);
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        error = "the file cannot be opened";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    if (text.size() > kMaxReply) {
-        error = "the file is larger than 1 MiB";
-        return false;
-    }
-    return true;
+    return engine::SafeFile::Read(source, kMaxReply, text, error);
 }
 
 std::string SourceForLog(const std::string& source) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
 #include "engine/app/Trace.h"
 #include "sdk/social/UrlCoding.h"
 
@@ -323,15 +323,12 @@ std::vector<std::string> SandboxSocialNetwork::PendingRequestIds() {
 }
 
 std::shared_ptr<SandboxSocialNetwork> MakeSandboxFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Log::Warning("Social sandbox: the fixture " + path + " cannot be opened; the social network is off");
+    std::string text, error;
+    if (!engine::SafeFile::Read(path, engine::SafeFile::FIXTURE_CAP, text, error)) {
+        engine::Log::Warning("Social sandbox: the fixture cannot be used (" + error + "); the social network is off");
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto fixture = ParseSandboxFixture(text.str(), error);
+    auto fixture = ParseSandboxFixture(text, error);
     if (!fixture) {
         engine::Log::Warning("Social sandbox: the fixture " + path + " is not usable (" + error + "); the social network is off");
         return nullptr;

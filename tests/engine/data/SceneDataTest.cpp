@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -6,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Log.h"
+#include "engine/app/SafeFile.h"
+#include "engine/data/Assets.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Template.h"
@@ -208,6 +216,39 @@ TEST_F(SceneDataTest, ATemplateThatIncludesItselfIsRefusedWhenInstanced) {
     EXPECT_EQ(engine::Instantiate(engine::Template::Load("self"), {0, 0, 0}), nullptr);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "includes itself"));
     EXPECT_TRUE(scene->Objects().empty());
+}
+
+// A scene or template file that is not a regular file, or far larger than any level, is refused
+// at once (a FIFO would block an ordinary read for ever, /dev/zero would fill the memory).
+TEST_F(SceneDataTest, AnAssetThatIsNoRegularFileOrFarTooLargeIsRefusedAtOnce) {
+    UseAssets({{"project.json", kProject}});
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* said;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is a named pipe (FIFO)"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is a character device"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "is a folder"},
+        {"past the cap",
+         [](const fs::path& p) {
+             std::ofstream(p) << "{}";
+             fs::resize_file(p, engine::SafeFile::ASSET_CAP + 1);  // sparse: costs no disk
+         },
+         "is larger than the 16 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path dir = fs::path(engine::Assets::Root()) / "scenes";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.plant(dir / "level.json");
+        engine::LogCapture log;
+        EXPECT_EQ(engine::Assets::ReadText("scenes/level.json"), std::nullopt);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Asset 'scenes/level.json' cannot be read: '" +
+                                                              (dir / "level.json").string() + "' " + c.said));
+    }
 }
 
 TEST_F(SceneDataTest, NestingAndNumbersWithinTheLimitsStillLoad) {

@@ -1,8 +1,11 @@
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -129,17 +132,67 @@ TEST_F(PreferenceStoreTest, AnEntryOfAnotherTypeIsLeftOutAndEverythingElseIsKept
     }
 }
 
-TEST_F(PreferenceStoreTest, AFileNestedDeeperThanAnyPreferenceFileIsSetAsideWhole) {
+TEST_F(PreferenceStoreTest, AnEntryNestedDeeperThanAnyPreferenceCostsOnlyThatEntry) {
     std::filesystem::create_directories(folder());
-    std::string deep = R"({"GameData":"x","Odd":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    // 65 levels under the file's own object: one level past what any preference holds.
+    std::string deep = R"({"GameData":"x","Odd":)" + std::string(65, '[') + std::string(65, ']') +
+                       R"(,"Count":3,"Odder":{"a":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
     std::ofstream(std::filesystem::path(folder()) / "prefs.json") << deep;
     engine::LogCapture log;
     store.Open(folder());
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "nests deeper than 64 levels"));
+    EXPECT_EQ(store.GetString("GameData"), "x") << "the record stays";
+    EXPECT_EQ(store.GetInt("Count"), 3);
+    EXPECT_FALSE(store.HasKey("Odd"));
+    EXPECT_FALSE(store.HasKey("Odder"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'Odd', 'Odder' nest deeper than 64 levels"));
+    EXPECT_TRUE(store.CanSave());
+    auto copies = FilesStartingWith(folder(), "prefs.json.bad-");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadAll(copies[0]), deep) << "the original is copied aside byte for byte";
+    ASSERT_TRUE(store.Save());
+    store.Open(folder());
+    EXPECT_EQ(store.GetString("GameData"), "x");
+}
+
+TEST_F(PreferenceStoreTest, AFileThatIsItselfNestedTooDeepIsSetAsideWhole) {
+    std::filesystem::create_directories(folder());
+    std::string deep = std::string(70000, '[') + std::string(70000, ']');
+    std::ofstream(std::filesystem::path(folder()) / "prefs.json") << deep;
+    engine::LogCapture log;
+    store.Open(folder());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "nested deeper than 64 levels"));
     EXPECT_TRUE(store.CanSave());
     auto aside = FilesStartingWith(folder(), "prefs.json.bad-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadAll(aside[0]), deep);
+}
+
+// What cannot be read as a file is refused at once with its name and kind, and left where it is:
+// the player's real file may be behind it.
+TEST_F(PreferenceStoreTest, APreferenceFileThatIsNoRegularFileIsRefusedAtOnceAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* said;
+    } cases[] = {
+        {"a FIFO nobody writes to", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a named pipe (FIFO)"},
+        {"a link to /dev/zero", [](auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "a character device"},
+        {"a folder", [](auto& p) { std::filesystem::create_directory(p); }, "a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder());
+        std::filesystem::create_directories(folder());
+        auto path = std::filesystem::path(folder()) / "prefs.json";
+        c.plant(path);
+        engine::LogCapture log;
+        store.Open(folder());
+        EXPECT_FALSE(store.CanSave()) << "nothing is written over it";
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "'" + path.string() + "' is " + c.said));
+        EXPECT_TRUE(FilesStartingWith(folder(), "prefs.json.bad-").empty());
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path, ec)));
+    }
 }
 
 TEST_F(PreferenceStoreTest, ANumberIsReadAsTextWhenAskedForText) {

@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "game/autoplay/InputScript.h"
@@ -51,6 +56,22 @@ TEST(InputScriptTest, ABadLineIsNamedWithItsNumberAndReason) {
         EXPECT_EQ(error.rfind("s.jsonl line 2: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
     }
+}
+
+// A script path that is no regular file is refused at once (a FIFO would block the start for ever,
+// /dev/zero would fill the memory), naming the path and what it is.
+TEST(InputScriptTest, AScriptThatIsNoRegularFileIsRefusedAtOnce) {
+    auto dir = std::filesystem::temp_directory_path() / ("haulstrap-script-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string fifo = (dir / "script.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (std::string path : {fifo, std::string("/dev/zero"), dir.string()}) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Load(path, error)) << path;
+        EXPECT_EQ(error.rfind("'" + path + "' is ", 0), 0u) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LevelSolutionTest, ReadsStepsAndRefusesMalformedOnes) {

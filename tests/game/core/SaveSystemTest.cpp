@@ -54,3 +54,18 @@ TEST_F(SaveSystemTest, FileHoldingSomethingElseIsRefused) {
     std::filesystem::create_directories(SaveSystem::FilePath());  // a folder in its place
     EXPECT_FALSE(SaveSystem::LoadPlayer());
 }
+
+TEST_F(SaveSystemTest, ASaveNeverWritesThroughALinkPlantedAtTheFileOrItsTemporaryName) {
+    for (std::string planted : {SaveSystem::FilePath(), SaveSystem::FilePath() + ".tmp"}) {
+        SCOPED_TRACE(planted);
+        std::filesystem::remove(SaveSystem::FilePath());
+        std::filesystem::remove(SaveSystem::FilePath() + ".tmp");
+        auto victim = tempDir / "victim";
+        std::ofstream(victim) << "not yours";
+        std::filesystem::create_symlink(victim, planted);
+        ASSERT_TRUE(SaveSystem::SavePlayer(PlayerData(9)));
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "not yours");
+        EXPECT_EQ(SaveSystem::LoadPlayer()->level, 9);
+    }
+}
