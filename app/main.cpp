@@ -34,6 +34,7 @@
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
+#include "sdk/backend/SourceReader.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
 #include "game/services/ServicesSetup.h"
 
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
         return GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit;
     };
     auto finish = [&] {
+        // A remote-configuration request may be waiting on a server that does not answer.
+        sdk::backend::CancelLinkReads();
         if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
         engine::Engine::Get().Shutdown();
         engine::Engine::Get().RemoveSystem(backend);

@@ -1,9 +1,13 @@
 // How the game ends from outside: SIGTERM and SIGINT quit it cleanly, and kill -9 at any moment
-// never damages the saved progress nor sets it back.
+// never damages the saved progress nor sets it back. Nothing makes it wait for ever, and one data
+// folder serves one game at a time.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include "game/core/GameData.h"
 #include "support/EngineTest.h"
 #include "support/GameProcess.h"
+#include "support/LiveGame.h"
 
 namespace {
 
@@ -160,6 +165,60 @@ TEST_F(QuitTest, KillingTheGameAtAnyMomentNeverDamagesOrSetsBackTheSavedProgress
             ASSERT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << "round " << round << ": a file was set aside";
     }
     std::printf("%d rounds: the saved level rose in %d of them, to %d\n", rounds, advanced, level);
+}
+
+// A server on a free port of 127.0.0.1 that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer() {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, 8) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        for (int c : taken) ::close(c);
+        if (listener >= 0) ::close(listener);
+    }
+    // Waits (bounded) for a client to connect; true once one has.
+    bool WaitForClient() {
+        for (int i = 0; i < 6000; ++i) {  // up to 60 s on a loaded machine
+            int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                taken.push_back(c);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    int port = 0;
+
+private:
+    int listener = -1;
+    std::vector<int> taken;
+};
+
+// Quitting while the remote configuration waits on a server that never answers ends the request
+// then and there, instead of waiting for its time limit.
+TEST_F(QuitTest, QuittingCancelsARemoteConfigurationRequestThatGetsNoAnswer) {
+    SilentServer server;
+    ASSERT_GT(server.port, 0);
+    std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/config.json";
+    LiveGame game({"--headless", "--seconds", "100000", "--data-dir", (tempDir / "data").string(), "--remote-config", url},
+                  (tempDir / "trace.jsonl").string(), (tempDir / "output.txt").string());
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(server.WaitForClient()) << "the game never asked for its configuration";
+    game.Terminate();
+    GameRun run = game.Wait(120);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("could not be read: the request was cancelled"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("timed out"), std::string::npos) << run.output;
 }
 
 // A saved record at `level` in a new data folder.
