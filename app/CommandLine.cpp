@@ -117,7 +117,9 @@ Options:
   --frames N             quit after N frames
   --levels-played N      quit as soon as the Nth level has ended (won or lost)
   --script FILE          timed input actions, one JSON object per line
-  --bot strap|idle       built-in player: strap each clip into its buckle, or press start without strapping
+  --bot strap|naive|idle built-in player: strap each clip into its buckle, strap as a first-time
+                         player would (each strap across to the buckle nearest its anchor's
+                         height), or press start without strapping
   --trace FILE           write an event trace, one JSON object per line
   --screenshot FILE      write a PNG of the window ...
   --screenshot-at S      ... at simulated second S (default: the last frame)
@@ -182,7 +184,7 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             scriptFile = v;
         } else if (a == "--bot") {
             if (!value(v)) return missing();
-            if (v != "strap" && v != "idle") return bad("a bot mode (strap or idle)");
+            if (v != "strap" && v != "naive" && v != "idle") return bad("a bot mode (strap, naive or idle)");
             bot = v;
         } else if (a == "--trace") {
             if (!value(v)) return missing();

@@ -16,7 +16,7 @@ struct CommandLine {
     std::optional<uint64_t> frames;
     std::optional<int> levelsPlayed;
     std::string scriptFile;
-    std::string bot;  // "", "strap" or "idle"
+    std::string bot;  // "", "strap", "naive" or "idle"
     std::string traceFile;
     std::string screenshotFile;
     std::optional<double> screenshotAt;

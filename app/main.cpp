@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     engine::Engine::Get().AddSystem(backend);
     std::unique_ptr<BotPlayer> bot;
     if (cl.bot == "strap") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::STRAP);
+    if (cl.bot == "naive") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::NAIVE);
     if (cl.bot == "idle") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::IDLE);
     std::unique_ptr<ScriptPlayer> scriptPlayer;
     if (script) scriptPlayer = std::make_unique<ScriptPlayer>(std::move(*script));

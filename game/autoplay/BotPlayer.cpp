@@ -1,11 +1,18 @@
 #include "game/autoplay/BotPlayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/app/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneQueries.h"
+#include "engine/scene/Transform.h"
 #include "game/ads/SandboxAdView.h"
 #include "game/autoplay/LevelSolution.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameController.h"
+#include "game/gameplay/BuckleBehavior.h"
+#include "game/gameplay/ClipProperties.h"
 
 namespace {
 
@@ -22,6 +29,50 @@ PointerGestures::Target FirstClip() {
 }
 
 }  // namespace
+
+std::vector<BotPlayer::Step> BotPlayer::NaivePlan() {
+    engine::GameObject* car = engine::GameObject::FindWithTag("Car");
+    if (!car) return {};
+    const float middle = car->transform().position().x;
+    struct Strap {
+        std::string clip;
+        glm::vec3 anchor;
+    };
+    std::vector<Strap> straps;
+    for (engine::GameObject* clip : engine::GameObject::FindGameObjectsWithTag("Clip")) {
+        auto* props = clip->GetComponent<ClipProperties>();
+        engine::Transform* strap = clip->transform().parent();
+        if (!props || !props->anchor || !strap) continue;
+        straps.push_back({strap->gameObject().name + "/" + clip->name, props->anchor->transform().position()});
+    }
+    // The top anchor first; level anchors in the order the level lists them.
+    std::stable_sort(straps.begin(), straps.end(),
+                     [](const Strap& a, const Strap& b) { return a.anchor.y > b.anchor.y; });
+    struct Buckle {
+        std::string name;
+        glm::vec3 snap;
+        bool taken;
+    };
+    std::vector<Buckle> buckles;
+    for (BuckleBehavior* b : engine::FindObjectsOfType<BuckleBehavior>()) {
+        const engine::Transform& t = b->transform();
+        buckles.push_back({b->gameObject().name, t.position() + t.right(), b->Occupied()});
+    }
+    std::vector<Step> plan;
+    for (const Strap& strap : straps) {
+        const bool anchorLeft = strap.anchor.x < middle;
+        Buckle* nearest = nullptr;
+        for (Buckle& b : buckles) {
+            if (b.taken || (b.snap.x < middle) == anchorLeft) continue;
+            if (!nearest || std::fabs(b.snap.y - strap.anchor.y) < std::fabs(nearest->snap.y - strap.anchor.y))
+                nearest = &b;
+        }
+        if (!nearest) continue;  // nothing free across: this strap is left where it hangs
+        nearest->taken = true;
+        plan.push_back({strap.clip, nearest->name});
+    }
+    return plan;
+}
 
 BotPlayer::BotPlayer(Mode m) : mode(m) {
     engine::Engine::Get().AddSystem(this);
@@ -52,18 +103,22 @@ GameController* BotPlayer::Controller() {
 void BotPlayer::PlanStrapping(int level) {
     gestures.Pause(0.4f);
     bool strapped = false;
+    std::vector<Step> steps;
     if (mode == Mode::STRAP) {
         std::string error;
         auto solution = LevelSolution::ForScene(GameController::SceneOfLevel(level), error);
         if (!solution) engine::Log::Warning("Bot: level " + std::to_string(level) + " has no solution to follow (" + error + ")");
         if (solution)
-            for (auto& step : solution->steps) {
-                std::string buckle = step.buckle;
-                gestures.Drag(Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, dragSeconds,
-                              step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
-                gestures.Pause(0.3f);
-                strapped = true;
-            }
+            for (auto& step : solution->steps) steps.push_back({step.clip, step.buckle});
+    }
+    if (mode == Mode::NAIVE) steps = NaivePlan();
+    for (auto& step : steps) {
+        std::string buckle = step.buckle;
+        gestures.Drag(
+            Named(step.clip), [buckle] { return ScreenLocator::DropScreenPoint(buckle); }, dragSeconds,
+            step.clip + " to " + step.buckle, ScreenLocator::OverTheLoad(step.clip, step.buckle));
+        gestures.Pause(0.3f);
+        strapped = true;
     }
     // Let the ropes settle on the load before the start (a player takes as long to reach the button).
     if (strapped) gestures.Pause(1.0f);

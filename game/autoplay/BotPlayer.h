@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/loop/Engine.h"
 #include "engine/scene/Ref.h"
@@ -9,12 +10,14 @@ enum class LevelState;
 class GameController;
 
 // The built-in player. In "strap" mode it drags every clip into the buckle its level's solution
-// names, then presses start; in "idle" mode it grabs one clip and lets it go (which arms the level)
-// and presses start. On the end screen it presses continue after a win and retry after a loss.
-// Everything goes through the real pointer path.
+// names, then presses start; in "naive" mode it plays as someone new to the game does: each strap,
+// the one with the highest anchor first, across to the free buckle on the other side of the
+// vehicle's middle nearest in height to its anchor, then start; in "idle" mode it grabs one clip
+// and lets it go (which arms the level) and presses start. On the end screen it presses continue
+// after a win and retry after a loss. Everything goes through the real pointer path.
 class BotPlayer : public engine::EngineSystem {
 public:
-    enum class Mode { STRAP, IDLE };
+    enum class Mode { STRAP, NAIVE, IDLE };
     explicit BotPlayer(Mode mode);
     ~BotPlayer() override;
     int Order() const override { return 40; }
@@ -27,6 +30,13 @@ public:
     // How long each drag from a clip to its buckle takes (a player in a hurry is faster).
     static constexpr float DRAG_SECONDS = 0.9f;
     float dragSeconds = DRAG_SECONDS;
+
+    struct Step {
+        std::string clip;    // "Strap1/Clip"
+        std::string buckle;  // "Buckle2"
+    };
+    // The plan of a first-time player for the level on screen now (see "naive" above).
+    static std::vector<Step> NaivePlan();
 
 private:
     void PlanStrapping(int level);

@@ -12,13 +12,17 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/RewardUnavailableNotice.h"
 #include "game/core/Database.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameOptions.h"
+#include "game/core/LevelPar.h"
+#include "game/core/StarRecord.h"
 #include "game/core/Yielders.h"
+#include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/CarController.h"
 #include "game/gameplay/DraggingSystem.h"
@@ -165,7 +169,9 @@ engine::Routine GameController::LoadRoutine() {
 
     if (cameraFollow) cameraFollow->ResetCam();
     if (draggingSystem) draggingSystem->CanDrag(true);
+    ReadPar();
     if (UI) UI->RenderLobby(currentLevel);
+    if (UI) UI->RenderBestResult(StarRecord::Best(currentLevel));
     if (AudioController* audio = Audio()) audio->PlayMusic();
 
     co_await Yielders::Get(0.2f);
@@ -202,6 +208,7 @@ void GameController::StartGame() {
 engine::Routine GameController::DriveRoutine() {
     playing = false;
     bestTime = timeToSolve;
+    strapsAtStart = FastenedStraps();
     SetState(LevelState::Driving, currentLevel);
 
     if (AudioController* audio = Audio()) {
@@ -240,6 +247,7 @@ void GameController::EndGame(bool success) {
         if (audio) audio->Play("Success");
         AndroidManager::LevelWon();
         SetState(LevelState::Won, currentLevel);
+        RateWin();
         currentLevel = NextLevel(currentLevel);
     } else {
         if (audio) audio->Play("Fail");
@@ -248,10 +256,33 @@ void GameController::EndGame(bool success) {
         SetState(LevelState::Lost, currentLevel);
     }
     if (UI) UI->RenderEndGameScreen(success, FormatTime(bestTime));
+    if (UI && success) UI->RenderStars(stars);
 
     GameOptions::levelsEnded += 1;
     if (GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit)
         engine::Application::Quit();
+}
+
+void GameController::ReadPar() {
+    std::string error;
+    auto read = LevelPar::ForScene(SceneOfLevel(currentLevel), error);
+    par = read.value_or(0);
+    if (!read)
+        engine::Log::Warning("Level " + std::to_string(currentLevel) + " has no par; every win earns full stars (" +
+                             error + ")");
+}
+
+int GameController::FastenedStraps() {
+    int fastened = 0;
+    for (BuckleBehavior* buckle : engine::FindObjectsOfType<BuckleBehavior>())
+        if (buckle->Occupied()) ++fastened;
+    return fastened;
+}
+
+void GameController::RateWin() {
+    stars = par > 0 ? LevelPar::Stars(strapsAtStart, par) : LevelPar::MAX_STARS;
+    engine::Trace::Emit("stars", {{"level", currentLevel}, {"stars", stars}, {"straps", strapsAtStart}, {"par", par}});
+    StarRecord::Record(currentLevel, stars);
 }
 
 void GameController::QuitGame() {

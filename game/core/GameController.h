@@ -51,6 +51,11 @@ public:
     float timeToSolve = 0;
     float bestTime = 0;
     bool showAdsThisLevel = false;
+    // The level's par (0: unknown), the straps fastened when the drive started and the stars the
+    // win earned against the par.
+    int par = 0;
+    int strapsAtStart = 0;
+    int stars = 0;
 
     // Scene number of a level: L below 42, then scenes 2..40 in a cycle of 39.
     static int SceneOfLevel(int level);
@@ -85,6 +90,10 @@ private:
     engine::Routine LoadRoutine();
     engine::Routine DriveRoutine();
     bool LevelSceneLoaded() const;
+    void ReadPar();
+    static int FastenedStraps();
+    // The stars of the win just reached: traced ("stars") and kept when they beat the best.
+    void RateWin();
     void SetState(LevelState next, int level);
     // Shows the switches as the player left them and silences what they have off.
     void ApplySettings();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/Screen.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/input/Input.h"
@@ -16,6 +17,7 @@
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/SpringBoneSpawner.h"
+#include "game/gameplay/TouchTargets.h"
 #include "game/presentation/AndroidManager.h"
 
 HAUL_COMPONENT(DraggingSystem) {
@@ -55,6 +57,26 @@ bool NearestOnDragSurface(const engine::Ray& ray, glm::vec3& out) {
         }
     }
     return found;
+}
+
+// The T whose hit area holds `pointer`, among the enabled colliders on `layer` whose object carries
+// a T (each one's drawn rectangle grown to a fingertip; the nearer centre where two meet).
+template <class T>
+T* PickOnLayer(const char* layer, glm::vec2 pointer, const engine::Camera& camera) {
+    const int layerIndex = engine::LayerMask::NameToLayer(layer);
+    const float minSide = TouchTargets::MinSidePixels(engine::Screen::width, engine::Screen::height);
+    std::vector<T*> owners;
+    std::vector<TouchTargets::Target> targets;
+    for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
+        if (c->gameObject().layer != layerIndex || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
+        T* owner = c->gameObject().template GetComponent<T>();
+        TouchTargets::Target drawn;
+        if (!owner || !TouchTargets::OnScreen(*c, camera, drawn)) continue;
+        owners.push_back(owner);
+        targets.push_back(TouchTargets::Grown(drawn.centre, drawn.halfSize, minSide));
+    }
+    const int picked = TouchTargets::Pick(targets, pointer);
+    return picked < 0 ? nullptr : owners[size_t(picked)];
 }
 
 SpringBoneSpawner* RopeOf(const ClipProperties& clip) {
@@ -106,21 +128,31 @@ void DraggingSystem::Update() {
         currentClip = nullptr;
     }
 
-    engine::Ray ray = MainCamera->ScreenPointToRay(engine::Input::mousePosition());
+    const glm::vec2 pointer = engine::Input::mousePosition();
+    engine::Ray ray = MainCamera->ScreenPointToRay(pointer);
 
     if (engine::Input::GetMouseButtonDown(0) && !engine::UI::IsPointerOverControl())
-        if (PickUp(ray)) return;  // the clip moves from the next frame on
+        if (PickUp(pointer)) return;  // the clip moves from the next frame on
 
-    if (engine::Input::GetMouseButton(0) && draggingClip)
-        MoveHeld(ray);
-    else if (engine::Input::GetMouseButtonUp(0) && draggingClip)
-        Drop(ray);
+    if (engine::Input::GetMouseButton(0) && draggingClip) MoveHeld(ray, pointer);
+    else if (engine::Input::GetMouseButtonUp(0) && draggingClip) Drop(pointer);
 }
 
-bool DraggingSystem::PickUp(const engine::Ray& ray) {
-    engine::RaycastHit hit;
-    if (!CastOnLayer(ray, "Clip", hit)) return false;
-    auto* props = hit.gameObject() ? hit.gameObject()->GetComponent<ClipProperties>() : nullptr;
+ClipProperties* DraggingSystem::ClipAt(glm::vec2 pointer, const engine::Camera& camera) {
+    return PickOnLayer<ClipProperties>("Clip", pointer, camera);
+}
+
+BuckleBehavior* DraggingSystem::BuckleAt(glm::vec2 pointer, const engine::Camera& camera) {
+    return PickOnLayer<BuckleBehavior>("Buckle", pointer, camera);
+}
+
+BuckleBehavior* DraggingSystem::CatchingBuckle(glm::vec2 pointer, const engine::Camera& camera) {
+    BuckleBehavior* buckle = BuckleAt(pointer, camera);
+    return buckle && !buckle->Occupied() ? buckle : nullptr;
+}
+
+bool DraggingSystem::PickUp(glm::vec2 pointer) {
+    auto* props = ClipAt(pointer, *MainCamera);
     if (!props || !props->anchor) return false;  // not a clip as the scene requires it
     props->StopReturn();  // caught again on its way back
     currentClip = engine::Ref<ClipProperties>(props);
@@ -143,11 +175,11 @@ bool DraggingSystem::PickUp(const engine::Ray& ray) {
     return true;
 }
 
-void DraggingSystem::MoveHeld(const engine::Ray& ray) {
+void DraggingSystem::MoveHeld(const engine::Ray& ray, glm::vec2 pointer) {
     engine::RaycastHit hit;
     glm::vec3 p;
     const bool onSurface = CastOnLayer(ray, "RaycastCollider", hit);
-    underHeld = engine::Ref<BuckleBehavior>(CatchingBuckle(ray));  // before anything moves
+    underHeld = engine::Ref<BuckleBehavior>(CatchingBuckle(pointer, *MainCamera));  // before anything moves
     if (onSurface)
         p = hit.point;
     else if (!NearestOnDragSurface(ray, p))
@@ -180,15 +212,8 @@ void DraggingSystem::MoveHeld(const engine::Ray& ray) {
     if (rope) rope->Carry();  // its rope is laid to the clip at the end of the frame
 }
 
-BuckleBehavior* DraggingSystem::CatchingBuckle(const engine::Ray& ray) {
-    engine::RaycastHit hit;
-    if (!CastOnLayer(ray, "Buckle", hit) || !hit.gameObject()) return nullptr;
-    auto* buckle = hit.gameObject()->GetComponent<BuckleBehavior>();
-    return buckle && !buckle->Occupied() ? buckle : nullptr;
-}
-
-void DraggingSystem::Drop(const engine::Ray& ray) {
-    BuckleBehavior* buckle = CatchingBuckle(ray);
+void DraggingSystem::Drop(glm::vec2 pointer) {
+    BuckleBehavior* buckle = CatchingBuckle(pointer, *MainCamera);
     if (!buckle) {
         draggingClip = false;
         currentClip->ReturnToRest();

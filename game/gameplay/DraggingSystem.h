@@ -45,23 +45,28 @@ public:
     // Signed angle in degrees from world up to `v` about the world z axis: the unsigned angle
     // between the two (0..180), negative when up x v points along -z. 0 for a zero vector.
     static float AngleFromUp(const glm::vec3& v);
-    // The free buckle that catches a clip let go with the pointer on `ray`; nullptr when the clip
-    // would be sent back (no buckle there, or an occupied one).
-    static BuckleBehavior* CatchingBuckle(const engine::Ray& ray);
+    // Hit areas: every clip and every buckle answers a press within its drawn rectangle grown to
+    // a fingertip across (TouchTargets), the nearer centre taking a point two areas share.
+    // The clip whose hit area holds the screen point `pointer` (nullptr: none).
+    static ClipProperties* ClipAt(glm::vec2 pointer, const engine::Camera& camera);
+    // The buckle whose hit area holds `pointer`, free or not (nullptr: none).
+    static BuckleBehavior* BuckleAt(glm::vec2 pointer, const engine::Camera& camera);
+    // The free buckle that catches a clip let go with the pointer at `pointer`; nullptr when the
+    // clip would be sent back (no buckle there, or an occupied one).
+    static BuckleBehavior* CatchingBuckle(glm::vec2 pointer, const engine::Camera& camera);
     // The free buckle that would catch the held clip if it were let go now (nullptr: none, or no
-    // clip held). Found on every move frame with the move's own ray, right after the move's cast,
-    // so that looking it up adds no physics query of its own.
+    // clip held). Found on every move frame, with the same hit areas as the drop.
     BuckleBehavior* BuckleUnderHeldClip() const { return draggingClip ? underHeld.Get() : nullptr; }
 
     void Start() override;
     void Update() override;
 
 private:
-    bool PickUp(const engine::Ray& ray);
+    bool PickUp(glm::vec2 pointer);
     // The held clip to where the ray meets the drag surface (or the surface's nearest edge when
     // it misses), no farther from the anchor than its rope reaches; clip and anchor face each other.
-    void MoveHeld(const engine::Ray& ray);
-    void Drop(const engine::Ray& ray);
+    void MoveHeld(const engine::Ray& ray, glm::vec2 pointer);
+    void Drop(glm::vec2 pointer);
 
     float heldReach = 0;  // how far the held clip may be from its anchor (0: no limit)
     float heldLength = 0; // how long the taut path from the anchor over the load to the clip may be

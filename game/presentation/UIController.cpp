@@ -95,6 +95,21 @@ void UIController::PlaceFireworkInView() {
     firework->transform().SetPosition(camera->ScreenToWorldPoint(spot, FIREWORK_DISTANCE));
 }
 
+void UIController::RenderStars(int stars) {
+    const engine::Ref<engine::Image>* row[] = {&starLeft, &starMiddle, &starRight};
+    for (int i = 0; i < 3; ++i)
+        if (*row[i]) (*row[i])->color = i < stars ? STAR_LIT : STAR_UNLIT;
+}
+
+void UIController::RenderBestResult(int stars) {
+    std::string line;
+    if (stars > 0) {
+        line = "BEST ";
+        for (int i = 0; i < 3; ++i) line += i < stars ? "\u2605" : "\u2606";
+    }
+    SetText(bestResult, line);
+}
+
 void UIController::EnableTutorial() { Show(tutorial, true); }
 
 void UIController::EnableStartButton(bool enable) {
@@ -135,6 +150,10 @@ HAUL_COMPONENT(UIController) {
     t.Field("successScreen", &UIController::successScreen);
     t.Field("timeToFinish", &UIController::timeToFinish);
     t.Field("playersPercentage", &UIController::playersPercentage);
+    t.Field("starLeft", &UIController::starLeft);
+    t.Field("starMiddle", &UIController::starMiddle);
+    t.Field("starRight", &UIController::starRight);
+    t.Field("bestResult", &UIController::bestResult);
     t.Field("failScreen", &UIController::failScreen);
     t.Field("countDownText", &UIController::countDownText);
     t.Field("settingScreen", &UIController::settingScreen);

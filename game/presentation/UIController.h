@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -35,6 +37,11 @@ public:
     engine::Ref<engine::GameObject> successScreen;
     engine::Ref<engine::Text> timeToFinish;
     engine::Ref<engine::Text> playersPercentage;
+    // The win card's stars, left to right, and the lobby's small line with the level's best.
+    engine::Ref<engine::Image> starLeft;
+    engine::Ref<engine::Image> starMiddle;
+    engine::Ref<engine::Image> starRight;
+    engine::Ref<engine::Text> bestResult;
     engine::Ref<engine::GameObject> failScreen;
     engine::Ref<engine::Text> countDownText;  // shown and hidden on the label itself
     engine::Ref<engine::GameObject> settingScreen;
@@ -59,6 +66,11 @@ public:
     virtual void RenderCountDown(bool display);
     // Win screen (fireworks, time, players' percentage) or fail screen.
     virtual void RenderEndGameScreen(bool success, std::string time);
+    // The win card's stars: the first `stars` of the three lit, the others dimmed.
+    virtual void RenderStars(int stars);
+    // The lobby's line with the best stars won on the level ("BEST" and the stars; empty when it
+    // was never won).
+    virtual void RenderBestResult(int stars);
     virtual void EnableTutorial();
     // true: the strapping controls (start and reset); false: the driving view (caption emptied,
     // reset and skip gone).
@@ -73,6 +85,9 @@ public:
     // point of the screen's height (0 top, 1 bottom).
     static constexpr float FIREWORK_DISTANCE = 18;
     static constexpr float FIREWORK_SCREEN_HEIGHT = 0.3f;
+    // An unearned star: the same picture, dark and see-through on the card.
+    static constexpr glm::vec4 STAR_UNLIT{0.16f, 0.2f, 0.3f, 0.45f};
+    static constexpr glm::vec4 STAR_LIT{1, 1, 1, 1};
 
 private:
     engine::Routine CountDownRoutine();

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "GameplayFixture.h"
+#include "engine/app/Screen.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/SpringBoneSpawner.h"
+#include "game/gameplay/TouchTargets.h"
 
 namespace {
 
@@ -246,3 +249,57 @@ TEST_F(DraggingSystemTest, AHoldLeftFromBeforeIsDroppedNotTouched) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hit area of the object at `path` as the dragging system sees it: its collider's drawn
+// rectangle and the fingertip side on this screen.
+struct Area {
+    TouchTargets::Target drawn;
+    float minSide = 0;
+};
+Area AreaOf(engine::GameObject& object) {
+    Area a;
+    engine::Camera* camera = engine::Camera::main();
+    auto* collider = object.GetComponent<engine::Collider>();
+    EXPECT_TRUE(camera && collider && TouchTargets::OnScreen(*collider, *camera, a.drawn)) << object.name;
+    a.minSide = TouchTargets::MinSidePixels(engine::Screen::width, engine::Screen::height);
+    return a;
+}
+
+void Pointer(engine::PointerAction action, glm::vec2 at) { engine::Input::InjectPointer(action, at.x, at.y); }
+
+}  // namespace
+
+// A fingertip that lands beside a small clip, off what is drawn but within a fingertip of its
+// centre, still takes it; one further off takes nothing. The same for the buckle it is let go on.
+TEST_F(DraggingSystemTest, APressWithinAFingertipOfASmallClipOrBuckleTakesIt) {
+    Area clip = AreaOf(Find(CLIP1));
+    ASSERT_LT(clip.drawn.halfSize.y * 2, clip.minSide) << "the clip is drawn smaller than a fingertip";
+    const float inside = (clip.drawn.halfSize.y + clip.minSide * 0.5f) * 0.5f;  // between the two
+    const glm::vec2 below = clip.drawn.centre + glm::vec2(0, clip.minSide * 0.5f + 4);
+    Pointer(engine::PointerAction::DOWN, below);
+    Steps(1);
+    EXPECT_FALSE(dragging->draggingClip) << "beyond a fingertip";
+    Pointer(engine::PointerAction::UP, below);
+    Steps(1);
+
+    Pointer(engine::PointerAction::DOWN, clip.drawn.centre + glm::vec2(0, inside));
+    Steps(1);
+    ASSERT_TRUE(dragging->draggingClip) << "off the drawn clip, within a fingertip";
+    EXPECT_EQ(&dragging->currentClip->gameObject(), &Find(CLIP1));
+
+    // A buckle whose catch is a thin strip, as a small buckle on a phone is.
+    auto& buckle = Get<BuckleBehavior>(BUCKLE1);
+    auto& catchBox = Get<engine::BoxCollider>(BUCKLE1);
+    catchBox.SetSize({catchBox.size().x, 0.1f, catchBox.size().z});
+    Area b = AreaOf(buckle.gameObject());
+    ASSERT_LT(b.drawn.halfSize.y * 2, b.minSide) << "the buckle is drawn lower than a fingertip";
+    const glm::vec2 beside = b.drawn.centre + glm::vec2(0, (b.drawn.halfSize.y + b.minSide * 0.5f) * 0.5f);
+    Pointer(engine::PointerAction::MOVE, beside);
+    Steps(1);
+    Pointer(engine::PointerAction::UP, beside);
+    Steps(1);
+    EXPECT_TRUE(buckle.Occupied()) << "let go within a fingertip of the buckle";
+    EXPECT_FALSE(dragging->draggingClip);
+}
