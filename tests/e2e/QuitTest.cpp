@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/data/SceneLoader.h"
 #include "game/core/GameData.h"
 #include "support/EngineTest.h"
 #include "support/GameProcess.h"
@@ -306,6 +307,29 @@ TEST_F(QuitTest, AReadOnlyDataFolderStillGivesTheSavedProgressAndPlaysOnWithoutS
     EXPECT_NE(lines.find(R"("event":"level_state","level":6)"), std::string::npos) << "and play went on: " << text;
     EXPECT_EQ(SavedLevel(data), 5);
     fs::permissions(data, fs::perms::owner_all);
+}
+
+// A level file piled with more bodies than any level has would stall every physics step: it is
+// refused while it is read, named, and play goes on with the next level.
+TEST_F(QuitTest, ALevelPiledWithBodiesIsPassedOverNamingItsScene) {
+    auto assets = tempDir / "assets";
+    std::filesystem::copy(std::filesystem::path(HAUL_SOURCE_DIR) / "assets", assets, std::filesystem::copy_options::recursive);
+    {
+        std::ofstream pile(assets / "scenes" / "level05.json");
+        pile << R"({"objects": [)";
+        for (size_t i = 0; i <= engine::SceneLoader::MAX_BODIES; ++i)
+            pile << (i ? "," : "") << R"({"name": "B", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]})";
+        pile << "]}";
+    }
+    // Bounded in frames: with the pile loaded, each one would take a large part of a second.
+    auto run = RunGame({"--headless", "--level", "5", "--frames", "120", "--data-dir", (tempDir / "data").string()},
+                       (tempDir / "trace.jsonl").string(), {"HAUL_ASSETS=" + assets.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("level05.json: object 'B': more than "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Level 5 (scene 5) could not be loaded; going on to level 6"), std::string::npos) << run.output;
+    int ready = run.IndexOf("level_state", "state", "Ready");
+    ASSERT_GE(ready, 0) << run.output;
+    EXPECT_EQ(run.trace[ready]["level"], 6);
 }
 
 // A game with nothing to play ends by itself, says why and fails, instead of showing an empty
