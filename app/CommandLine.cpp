@@ -111,7 +111,8 @@ Options:
   --version              show the version and exit
   --headless             no window, no GPU, no sound device; fixed frame time (1/60 s)
   --data-dir DIR         where saved progress lives (default: $XDG_DATA_HOME/haulstrap
-                         or ~/.local/share/haulstrap)
+                         or ~/.local/share/haulstrap); one game at a time saves there, and no
+                         output file of the switches below may be inside it
   --level N              play level N first (the saved record is untouched until the game saves)
   --seconds S            quit after S simulated seconds
   --frames N             quit after N frames
