@@ -19,7 +19,8 @@ bool ParseNumber(const std::string& text, T& out) {
         // A number written in full but too small or too large for T: the nearest value (0 or a
         // subnormal, infinity), which the range checks then judge like any other.
         if (ec == std::errc::result_out_of_range && ptr == end) {
-            out = std::is_same_v<T, float> ? std::strtof(text.c_str(), nullptr) : static_cast<T>(std::strtod(text.c_str(), nullptr));
+            out = std::is_same_v<T, float> ? std::strtof(text.c_str(), nullptr)
+                                           : static_cast<T>(std::strtod(text.c_str(), nullptr));
             return true;
         }
     }
@@ -65,7 +66,8 @@ std::optional<std::string> CommandLine::CheckOutputsOutside(const std::string& d
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(dataFolder, ec), ec);
     if (ec) return std::nullopt;
-    const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &traceFile}, {"--screenshot", &screenshotFile}};
+    const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &traceFile},
+                                                                  {"--screenshot", &screenshotFile}};
     for (auto& [option, name] : outputs) {
         if (name->empty()) continue;
         if (IsInside(WhereItLeads(*name), folder))

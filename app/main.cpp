@@ -12,7 +12,6 @@
 #include "CommandLine.h"
 #include "engine/app/Application.h"
 #include "engine/app/DataFolderLock.h"
-#include "engine/loop/Engine.h"
 #include "engine/app/Log.h"
 #include "engine/app/Random.h"
 #include "engine/app/Time.h"
@@ -20,23 +19,24 @@
 #include "engine/data/Assets.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/store/PreferenceStore.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/DebugDraw.h"
 #include "engine/platform/HeadlessSystem.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/BrowserSystem.h"
 #endif
 #include "game/autoplay/BotPlayer.h"
-#include "game/autoplay/ScriptPlayer.h"
 #include "game/autoplay/ScreenLocator.h"
+#include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
+#include "game/services/ServicesSetup.h"
 #include "sdk/backend/SourceReader.h"
 #include "sdk/mediation/SandboxAdNetwork.h"
-#include "game/services/ServicesSetup.h"
 
 namespace {
 

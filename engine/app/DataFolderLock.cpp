@@ -35,14 +35,14 @@ DataFolderLock::Result DataFolderLock::Take(const std::string& folder, std::stri
     std::string path = (std::filesystem::path(folder) / FILE_NAME).string();
     // Never through a link; a folder that cannot be written (a read-only mount) may still hold one.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error = "'" + path + "' cannot be opened: " + std::strerror(errno);
         return Result::UNAVAILABLE;
     }
     int taken;
-    while ((taken = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
+    while ((taken = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     if (taken != 0) {
         int why = errno;
         ::close(fd);

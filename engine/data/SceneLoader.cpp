@@ -90,8 +90,8 @@ struct Builder {
             std::string bound = std::to_string(static_cast<int>(limit));
             char shown[32];
             std::snprintf(shown, sizeof shown, "%.9g", value);
-            return Fail(path, std::string("field '") + field + "': " + shown + " is outside -" + bound +
-                                  " to " + bound);
+            return Fail(path,
+                        std::string("field '") + field + "': " + shown + " is outside -" + bound + " to " + bound);
         };
         // This field's own limit is checked first: the general number reader allows a wider range,
         // and its message would name that one.

@@ -98,7 +98,8 @@ void PreferenceStore::OpenLocked(const std::string& folder, const std::string& r
     else if (!j.is_object()) problem = "it is not a JSON object";
     if (!problem.empty()) {
         if (readOnly) {
-            Log::Warning("Preference file '" + path + "' cannot be read (" + problem + "); starting with empty preferences");
+            Log::Warning("Preference file '" + path + "' cannot be read (" + problem +
+                         "); starting with empty preferences");
             return;
         }
         std::string reason;
@@ -185,7 +186,8 @@ std::string PreferenceStore::KeepCopyAside(std::string& reason) {
         reason = "no file was read";
         return "";
     }
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (int n = 1; n < 100; ++n) {
         std::string aside = path + ".bad-" + std::to_string(stamp) + (n > 1 ? "-" + std::to_string(n) : "");
         // Never through a link, never over a file already there.

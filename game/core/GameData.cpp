@@ -98,7 +98,8 @@ std::string GameData::ToJson() const {
     return j.dump();
 }
 
-std::optional<GameData> GameData::FromJson(const std::string& text, std::string& error, std::vector<std::string>& problems) {
+std::optional<GameData> GameData::FromJson(const std::string& text, std::string& error,
+                                           std::vector<std::string>& problems) {
     problems.clear();
     OrderedJson j = OrderedJson::parse(text, nullptr, false);
     if (j.is_discarded()) {

@@ -21,7 +21,8 @@ struct GameData {
     // new-record values, and so does a member that does not read, named in `problems` ("member
     // 'Money' is out of range"). The level reads from any number: its whole part, also from a text
     // such as "7". Only a text that is not a JSON object gives nothing, with the reason in `error`.
-    static std::optional<GameData> FromJson(const std::string& text, std::string& error, std::vector<std::string>& problems);
+    static std::optional<GameData> FromJson(const std::string& text, std::string& error,
+                                            std::vector<std::string>& problems);
     // The same, the problems left unsaid.
     static std::optional<GameData> FromJson(const std::string& text, std::string& error);
 

@@ -133,11 +133,13 @@ TEST_F(CommandLineTest, OutputSwitchesNamingAFileOfTheDataFolderAreRefused) {
     for (auto& c : cases) {
         std::vector<std::string> args = c.args;
         SCOPED_TRACE(args[1]);
-        if (std::find(args.begin(), args.end(), "--data-dir") == args.end()) args.insert(args.end(), {"--data-dir", data.string()});
+        if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
+            args.insert(args.end(), {"--data-dir", data.string()});
         args.insert(args.end(), {"--headless", "--frames", "1"});
         auto run = RunGame(args);
         EXPECT_EQ(run.exitCode, 2) << run.output;
-        EXPECT_NE(run.output.find(c.args[0] + ": '" + c.args[1] + "' is inside the data folder"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.args[0] + ": '" + c.args[1] + "' is inside the data folder"), std::string::npos)
+            << run.output;
         std::stringstream now;
         now << std::ifstream(data / "prefs.json").rdbuf();
         EXPECT_EQ(now.str(), saved) << "the saved progress is untouched";
@@ -145,7 +147,8 @@ TEST_F(CommandLineTest, OutputSwitchesNamingAFileOfTheDataFolderAreRefused) {
         EXPECT_FALSE(fs::exists(data / "not-yet"));
     }
     // Beside the data folder is fine, also through a name that starts the same.
-    auto run = RunGame({"--headless", "--frames", "1", "--data-dir", data.string(), "--trace", (tempDir / "data-trace.jsonl").string()});
+    auto run = RunGame({"--headless", "--frames", "1", "--data-dir", data.string(), "--trace",
+                        (tempDir / "data-trace.jsonl").string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

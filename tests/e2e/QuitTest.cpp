@@ -177,8 +177,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, 8) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
             return;
         port = ntohs(address.sin_port);
     }
@@ -211,8 +211,9 @@ TEST_F(QuitTest, QuittingCancelsARemoteConfigurationRequestThatGetsNoAnswer) {
     SilentServer server;
     ASSERT_GT(server.port, 0);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/config.json";
-    LiveGame game({"--headless", "--seconds", "100000", "--data-dir", (tempDir / "data").string(), "--remote-config", url},
-                  (tempDir / "trace.jsonl").string(), (tempDir / "output.txt").string());
+    LiveGame game(
+        {"--headless", "--seconds", "100000", "--data-dir", (tempDir / "data").string(), "--remote-config", url},
+        (tempDir / "trace.jsonl").string(), (tempDir / "output.txt").string());
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(server.WaitForClient()) << "the game never asked for its configuration";
     game.Terminate();
@@ -245,7 +246,8 @@ TEST_F(QuitTest, OneGamePerDataFolderTheSecondPlaysWithSavingOffAndAKillFreesThe
     ASSERT_TRUE(WaitForTrace(firstTrace, R"("state":"Ready")")) << "the first game never became ready";
 
     // The second game wins level 5 and loads level 6, which would save it.
-    std::vector<std::string> play = {"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", data.string()};
+    std::vector<std::string> play = {"--headless", "--bot",      "strap",      "--levels-played",
+                                     "2",          "--data-dir", data.string()};
     auto second = RunGame(play, (tempDir / "second.jsonl").string());
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(Occurrences(second.output, "another copy of the game is using the data folder"), 1u) << second.output;
@@ -271,14 +273,15 @@ TEST_F(QuitTest, AReadOnlyDataFolderStillGivesTheSavedProgressAndPlaysOnWithoutS
     auto data = FolderWithLevel(tempDir / "data", 5);
     auto out = tempDir / "out";
     fs::create_directories(out);
-    fs::permissions(tempDir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                 fs::perms::others_exec);
+    fs::permissions(tempDir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(out, fs::perms::all);
     fs::permissions(data / "prefs.json", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     std::string trace = (out / "trace.jsonl").string();
-    GameCommand command({"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", data.string()}, trace, {});
+    GameCommand command({"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", data.string()}, trace,
+                        {});
     std::string outputFile = (out / "output.txt").string();
     int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     ASSERT_GE(output, 0);
@@ -295,15 +298,15 @@ TEST_F(QuitTest, AReadOnlyDataFolderStillGivesTheSavedProgressAndPlaysOnWithoutS
     ::close(output);
     ASSERT_GT(pid, 0);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     std::string text = ReadAll(outputFile);
     ASSERT_TRUE(WIFEXITED(status)) << text;
     ASSERT_NE(WEXITSTATUS(status), 126) << "could not become nobody";
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_EQ(Occurrences(text, "will not be saved"), 1u) << "said once: " << text;
     std::string lines = ReadAll(trace);
-    EXPECT_NE(lines.find(R"("event":"level_state","level":5)"), std::string::npos) << "the saved level was read: " << text;
+    EXPECT_NE(lines.find(R"("event":"level_state","level":5)"), std::string::npos)
+        << "the saved level was read: " << text;
     EXPECT_NE(lines.find(R"("event":"level_state","level":6)"), std::string::npos) << "and play went on: " << text;
     EXPECT_EQ(SavedLevel(data), 5);
     fs::permissions(data, fs::perms::owner_all);
@@ -313,12 +316,15 @@ TEST_F(QuitTest, AReadOnlyDataFolderStillGivesTheSavedProgressAndPlaysOnWithoutS
 // refused while it is read, named, and play goes on with the next level.
 TEST_F(QuitTest, ALevelPiledWithBodiesIsPassedOverNamingItsScene) {
     auto assets = tempDir / "assets";
-    std::filesystem::copy(std::filesystem::path(HAUL_SOURCE_DIR) / "assets", assets, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::filesystem::path(HAUL_SOURCE_DIR) / "assets", assets,
+                          std::filesystem::copy_options::recursive);
     {
         std::ofstream pile(assets / "scenes" / "level05.json");
         pile << R"({"objects": [)";
         for (size_t i = 0; i <= engine::SceneLoader::MAX_BODIES; ++i)
-            pile << (i ? "," : "") << R"({"name": "B", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]})";
+            pile
+                << (i ? "," : "")
+                << R"({"name": "B", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]})";
         pile << "]}";
     }
     // Bounded in frames: with the pile loaded, each one would take a large part of a second.
@@ -326,7 +332,8 @@ TEST_F(QuitTest, ALevelPiledWithBodiesIsPassedOverNamingItsScene) {
                        (tempDir / "trace.jsonl").string(), {"HAUL_ASSETS=" + assets.string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("level05.json: object 'B': more than "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Level 5 (scene 5) could not be loaded; going on to level 6"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Level 5 (scene 5) could not be loaded; going on to level 6"), std::string::npos)
+        << run.output;
     int ready = run.IndexOf("level_state", "state", "Ready");
     ASSERT_GE(ready, 0) << run.output;
     EXPECT_EQ(run.trace[ready]["level"], 6);
@@ -345,7 +352,8 @@ TEST_F(QuitTest, ARunWithNothingToPlayEndsWithAMessageAndAFailure) {
          "The main scene (scene 42) could not be loaded"},
         {"a picture of the main scene", [](auto& a) { std::ofstream(a / "ui/icons/gear.png") << "not a picture"; },
          "The main scene (scene 42) could not be loaded"},
-        {"every level", [](auto& a) {
+        {"every level",
+         [](auto& a) {
              for (auto& e : std::filesystem::directory_iterator(a / "scenes"))
                  if (e.path().filename().string().rfind("level", 0) == 0) std::ofstream(e.path()) << "{";
          },
@@ -360,7 +368,8 @@ TEST_F(QuitTest, ARunWithNothingToPlayEndsWithAMessageAndAFailure) {
         auto run = RunGame({"--headless", "--seconds", "300", "--data-dir", (tempDir / "data").string()}, "",
                            {"HAUL_ASSETS=" + assets.string()});
         EXPECT_NE(run.exitCode, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
+        EXPECT_NE(run.output.find(c.message), std::string::npos)
+            << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
     }
 }
 

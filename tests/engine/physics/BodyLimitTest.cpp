@@ -9,10 +9,13 @@ namespace {
 std::string Objects(size_t count, const std::string& components) {
     std::string text = "[";
     for (size_t i = 0; i < count; ++i)
-        text += std::string(i ? "," : "") + R"({"name": "B", "position": [0, 1, 0], "components": [)" + components + "]}";
+        text +=
+            std::string(i ? "," : "") + R"({"name": "B", "position": [0, 1, 0], "components": [)" + components + "]}";
     return text + "]";
 }
-std::string Pile(size_t count, const std::string& components) { return R"({"objects": )" + Objects(count, components) + "}"; }
+std::string Pile(size_t count, const std::string& components) {
+    return R"({"objects": )" + Objects(count, components) + "}";
+}
 
 const std::string BODY = R"({"type": "BoxCollider"}, {"type": "Rigidbody"})";
 const std::string COLLIDER = R"({"type": "SphereCollider"})";
@@ -41,7 +44,8 @@ TEST_F(PhysicsTest, AFileWithMoreBodiesThanTheLimitIsRefusedNamingIt) {
 TEST_F(PhysicsTest, AFileAtTheBodyLimitLoadsAndAnObjectCountsOnce) {
     // Each object has a collider and a rigid body: one body each.
     std::string error;
-    ASSERT_TRUE(engine::SceneLoader::BuildFromText(Pile(engine::SceneLoader::MAX_BODIES, BODY), *scene, "full.json", error))
+    ASSERT_TRUE(
+        engine::SceneLoader::BuildFromText(Pile(engine::SceneLoader::MAX_BODIES, BODY), *scene, "full.json", error))
         << error.substr(0, 200);
 }
 

@@ -147,7 +147,8 @@ TEST(GameDataTest, MembersThatDoNotReadTakeTheirNewRecordValuesAndAreNamed) {
     // Several bad members: each named, each on its own default, the good ones kept.
     std::string error;
     std::vector<std::string> problems;
-    auto mixed = GameData::FromJson(R"({"Money":1e20,"Level":"9","Name":{},"Sound":0,"Vibrate":"x","HighPerformance":0})", error, problems);
+    auto mixed = GameData::FromJson(
+        R"({"Money":1e20,"Level":"9","Name":{},"Sound":0,"Vibrate":"x","HighPerformance":0})", error, problems);
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->Level, 9);
     EXPECT_EQ(mixed->Money, 0);
@@ -230,8 +231,9 @@ TEST_F(GameManagerTest, APartlyUnreadableRecordKeepsWhatReadsAndTheOldTextTwice)
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'Money' is out of range"));
     EXPECT_EQ(engine::PreferenceStore::Get().GetString(Database::UNREADABLE_KEY), bad);
     // Saved at once in the record's own form, so the warning is not repeated at every launch.
-    EXPECT_EQ(StoredText(),
-              R"({"Money":0,"Level":7,"Name":"Player","LevelDifficult":1,"CurrentTheme":1,"SceneUnlockIndex":0,"Sound":0,"Vibrate":1,"HighPerformance":1})");
+    EXPECT_EQ(
+        StoredText(),
+        R"({"Money":0,"Level":7,"Name":"Player","LevelDifficult":1,"CurrentTheme":1,"SceneUnlockIndex":0,"Sound":0,"Vibrate":1,"HighPerformance":1})");
     int copies = 0;
     for (auto& e : std::filesystem::directory_iterator(tempDir / "data")) {
         if (e.path().filename().string().rfind("prefs.json.bad-", 0) != 0) continue;
