@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +62,21 @@ bool IsInside(const std::filesystem::path& file, const std::filesystem::path& fo
     return f != file.end();
 }
 
+// A file elsewhere that is a second name (a hard link) of a file of the data folder.
+bool SharesAFileOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_nlink < 2) return false;
+    std::error_code ec;
+    int looked = 0;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end && looked < 10000; it.increment(ec), ++looked) {
+        struct stat entry {};
+        if (::lstat(it->path().c_str(), &entry) == 0 && entry.st_dev == target.st_dev && entry.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> CommandLine::CheckOutputsOutside(const std::string& dataFolder) const {
@@ -70,7 +87,8 @@ std::optional<std::string> CommandLine::CheckOutputsOutside(const std::string& d
                                                                   {"--screenshot", &screenshotFile}};
     for (auto& [option, name] : outputs) {
         if (name->empty()) continue;
-        if (IsInside(WhereItLeads(*name), folder))
+        std::filesystem::path leads = WhereItLeads(*name);
+        if (IsInside(leads, folder) || SharesAFileOf(leads, folder))
             return std::string(option) + ": '" + *name + "' is inside the data folder '" + dataFolder +
                    "'; writing there could overwrite the saved progress (choose a file elsewhere)";
     }

@@ -113,6 +113,7 @@ TEST_F(CommandLineTest, OutputSwitchesNamingAFileOfTheDataFolderAreRefused) {
     fs::create_symlink(data / "prefs.json", tempDir / "prefs-link");
     fs::create_symlink(data / "not-yet", tempDir / "dangling-link");
     fs::create_symlink("prefs-link", tempDir / "link-to-link");
+    fs::create_hard_link(data / "prefs.json", tempDir / "prefs-second-name");
     auto in = [&](const fs::path& p) { return p.string(); };
     struct Case {
         std::vector<std::string> args;
@@ -125,6 +126,7 @@ TEST_F(CommandLineTest, OutputSwitchesNamingAFileOfTheDataFolderAreRefused) {
         {{"--trace", in(tempDir / "prefs-link")}},
         {{"--trace", in(tempDir / "dangling-link")}},
         {{"--trace", in(tempDir / "link-to-link")}},
+        {{"--trace", in(tempDir / "prefs-second-name")}},
         {{"--screenshot", in(data / "prefs.json")}},
         {{"--screenshot", in(tempDir / "data-link" / "shot.png")}},
         // The data folder named through the link, the file through the real path.
