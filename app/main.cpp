@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
             (lock == engine::DataFolderLock::Result::UNAVAILABLE && ::access(dataFolder.c_str(), W_OK | X_OK) == 0))
             readOnlyBecause = lockError;
         engine::PreferenceStore::Get().Open(dataFolder, readOnlyBecause);
+        engine::Application::savingOff = !engine::PreferenceStore::Get().CanSave();
     }
     ConfigureServices({cl.remoteConfig, cl.backendStatus, cl.socialFixture, cl.appLink, cl.socialLogin, cl.headless});
 

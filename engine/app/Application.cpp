@@ -114,6 +114,7 @@ int Application::AddMemoryPurger(std::function<void()> purge) {
 void Application::ResetForTests() {
     _quitRequested = false;
     _exitCode = 0;
+    savingOff = false;
     targetFrameRate = -1;
     internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 }

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -256,6 +258,24 @@ TEST_F(QuitTest, OneGamePerDataFolderTheSecondPlaysWithSavingOffAndAKillFreesThe
     EXPECT_GE(second.IndexOf("level_state", "level", 6), 0) << "and play went on";
     EXPECT_EQ(SavedLevel(data), 5) << "the second game wrote nothing over the first one's progress";
 
+    // A game that does not have the folder writes nothing there at all: the folder held by this
+    // test, the game started there adds no file and changes none.
+    auto held = FolderWithLevel(tempDir / "held", 5);
+    int lock = ::open((held / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (auto& e : std::filesystem::directory_iterator(held)) files[e.path().filename().string()] = ReadAll(e.path());
+        return files;
+    };
+    auto before = snapshot();
+    auto visitor = RunGame({"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", held.string()});
+    EXPECT_EQ(visitor.exitCode, 0) << visitor.output;
+    EXPECT_EQ(snapshot(), before) << visitor.output;
+    EXPECT_EQ(Occurrences(visitor.output, held.string()), 1u) << "said once, nothing else about the folder: " << visitor.output;
+    ::close(lock);
+
     // Killed, the first game leaves nothing held: the next one saves.
     first.Signal(SIGKILL);
     first.Wait();
@@ -304,6 +324,7 @@ TEST_F(QuitTest, AReadOnlyDataFolderStillGivesTheSavedProgressAndPlaysOnWithoutS
     ASSERT_NE(WEXITSTATUS(status), 126) << "could not become nobody";
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_EQ(Occurrences(text, "will not be saved"), 1u) << "said once: " << text;
+    EXPECT_EQ(Occurrences(text, data.string()), 1u) << "nothing else tries to write there: " << text;
     std::string lines = ReadAll(trace);
     EXPECT_NE(lines.find(R"("event":"level_state","level":5)"), std::string::npos)
         << "the saved level was read: " << text;
