@@ -138,6 +138,8 @@ Options:
   --frames N             quit after N frames
   --levels-played N      quit as soon as the Nth level has ended (won or lost)
   --script FILE          timed input actions, one JSON object per line
+  --plans FILE           play many input plans of the level, one JSON array of script actions
+                         a line, and print each plan's outcome as a JSON line (needs --headless)
   --bot strap|naive|idle built-in player: strap each clip into its buckle, strap as a first-time
                          player would (each strap across to the buckle nearest its anchor's
                          height), or press start without strapping
@@ -203,6 +205,10 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             if (!value(v)) return missing();
             if (auto why = NotAFile(a, v)) return why;
             scriptFile = v;
+        } else if (a == "--plans") {
+            if (!value(v)) return missing();
+            if (auto why = NotAFile(a, v)) return why;
+            plansFile = v;
         } else if (a == "--bot") {
             if (!value(v)) return missing();
             if (v != "strap" && v != "naive" && v != "idle") return bad("a bot mode (strap, naive or idle)");
@@ -259,5 +265,10 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
         }
     }
     if (screenshotAt && screenshotFile.empty()) return std::string("--screenshot-at needs --screenshot FILE");
+    if (!plansFile.empty()) {
+        if (!headless) return std::string("--plans needs --headless");
+        if (!scriptFile.empty() || !bot.empty()) return std::string("--plans plays its own plans: leave out --script and --bot");
+        if (!traceFile.empty()) return std::string("--plans prints each plan's outcome; it writes no trace (leave out --trace)");
+    }
     return std::nullopt;
 }

@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<uint64_t> frames;
     std::optional<int> levelsPlayed;
     std::string scriptFile;
+    std::string plansFile;  // --plans FILE: many plans of one level in one headless run (PlanRunner)
     std::string bot;  // "", "strap", "naive" or "idle"
     std::string traceFile;
     std::string screenshotFile;

@@ -30,6 +30,7 @@
 #include "engine/platform/BrowserSystem.h"
 #endif
 #include "game/autoplay/BotPlayer.h"
+#include "game/autoplay/PlanRunner.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameIdentity.h"
@@ -92,6 +93,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::optional<std::vector<PlanRunner::Plan>> plans;
+    if (!cl.plansFile.empty()) {
+        std::string error;
+        plans = PlanRunner::Load(cl.plansFile, error);
+        if (!plans) {
+            std::fprintf(stderr, "haulstrap: --plans: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
     const std::string& dataFolder = engine::Application::persistentDataPath();
     if (auto error = cl.CheckOutputsOutside(dataFolder)) {
@@ -109,7 +119,7 @@ int main(int argc, char** argv) {
     QuitOnSignals();
     if (cl.adsFill) sdk::SandboxAdNetwork::Settings().fillRate = *cl.adsFill;
     // Nobody is there to close an advertisement in a headless or automated run.
-    sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty();
+    sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty() || plans;
     GameOptions::levelOverride = cl.level;
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
     {
@@ -157,6 +167,8 @@ int main(int argc, char** argv) {
     if (cl.bot == "idle") bot = std::make_unique<BotPlayer>(BotPlayer::Mode::IDLE);
     std::unique_ptr<ScriptPlayer> scriptPlayer;
     if (script) scriptPlayer = std::make_unique<ScriptPlayer>(std::move(*script));
+    std::unique_ptr<PlanRunner> planRunner;
+    if (plans) planRunner = std::make_unique<PlanRunner>(std::move(*plans));
 
     if (!engine::ProjectSettings::Get().Load(engine::Assets::Path("project.json"))) return 1;
     if (!engine::SceneLoader::Install()) return 1;
@@ -182,6 +194,7 @@ int main(int argc, char** argv) {
     limits.stop = [&] {
         if (!cl.screenshotFile.empty() && cl.screenshotAt && !screenshotTaken && engine::Time::timeAsDouble >= *cl.screenshotAt - 1e-9)
             takeScreenshot();
+        if (planRunner && planRunner->OutcomeCertain()) return true;
         return GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit;
     };
     auto finish = [&] {
@@ -201,6 +214,10 @@ int main(int argc, char** argv) {
     engine::BrowserSystem::RunMainLoop(limits, finish);  // does not return
 #else
     engine::Engine::Get().Run(limits);
+    if (planRunner) {
+        planRunner->Report();
+        if (planRunner->IsBranch()) _exit(0);  // a forked branch: its parent finishes the run
+    }
     finish();
 #endif
     return engine::Application::exitCode();

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Runs every benchmark of the game once and prints one table of what they measured.
 
-Usage: python3 bench/run_all.py BUILD_DIR   (./bench builds first and calls this)
+Usage: python3 bench/run_all.py BUILD_DIR [--suite]   (./benchmark builds first and calls this)
 
 Rows: the engine's physics step against the same world stepped by plain Bullet; the headless
 real-time factor of a ten-level bot run; the engine frame with 100 / 1,000 / 10,000 idle objects;
 cold start to level 1 Ready, headless and in a window, beyond the game's own fixed waits; window
-frame times (median, 99th percentile) per graphics quality tier. Nothing here passes or fails:
-the aims are printed beside the figures for the reader.
+frame times (median, 99th percentile) per graphics quality tier; the level checker's plans a second
+on one core and its exhaustive check of every level on all cores; the test suite's time (the last
+./test, or a run of CTest here with --suite). Nothing here passes or fails: the aims are printed
+beside the figures for the reader.
 """
+import argparse
+import glob
 import json
 import os
 import shutil
@@ -74,8 +78,66 @@ def bot_run(exe):
     return (lines[-1]["t"] if lines else 0), wall, wins
 
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CHECKER = os.path.join(ROOT, "tools", "check_levels.py")
+# The per-core figure plays levels from the first on, as many as fit in this many plans, on one job.
+CHECKER_PLANS = 400
+
+
+def checker_levels():
+    import check_levels
+    chosen, plans = [], 0
+    for n, f in check_levels.level_files():
+        with open(os.path.join(ROOT, "assets", "scenes", f)) as s:
+            count = sum(1 for _ in check_levels.every_plan(json.load(s)))
+        if plans + count <= CHECKER_PLANS:
+            chosen.append(str(n))
+            plans += count
+    return chosen
+
+
+def checker_run(build, jobs, levels):
+    """(plans, wall seconds, CPU seconds of the game processes) of an exhaustive check."""
+    before = os.times()
+    t0 = time.monotonic()
+    out = subprocess.run([sys.executable, CHECKER, build, "--exhaustive", "--json", "--jobs", str(jobs), *levels],
+                         capture_output=True, text=True, timeout=3600)
+    wall = time.monotonic() - t0
+    after = os.times()
+    plans = sum(json.loads(l)["plans"] for l in out.stdout.splitlines() if l.startswith("{"))
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    return plans, wall, cpu
+
+
+def suite_row(build, run):
+    """The test suite's wall time: a CTest run here (run), or the last ./test's record."""
+    if run:
+        t0 = time.monotonic()
+        done = subprocess.run(["ctest", "--test-dir", build, "-j", str(os.cpu_count() or 1), "-LE", "browser"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wall = time.monotonic() - t0
+        return ("test suite (CTest, built tree, all cores)", f"{wall:.0f} s  ({'green' if done.returncode == 0 else 'FAILED'})",
+                "<= 240 s")
+    records = sorted(glob.glob(os.path.join(ROOT, "build", "*", "ctest-wall.json")), key=os.path.getmtime)
+    if not records:
+        return ("test suite (CTest, built tree, all cores)", "no ./test run recorded (run ./test, or --suite)", "<= 240 s")
+    with open(records[-1]) as f:
+        r = json.load(f)
+    when = time.strftime("%Y-%m-%d %H:%M", time.localtime(os.path.getmtime(records[-1])))
+    return ("test suite (CTest, built tree, all cores)",
+            f"{r['seconds']:.0f} s  (last ./test, {r['preset']} build, {r['cores']} cores, {'green' if r['status'] == 0 else 'FAILED'}, {when})",
+            "<= 240 s")
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
+    parser = argparse.ArgumentParser(description="Runs every benchmark of the game once and prints one table of what they measured.")
+    parser.add_argument("build", metavar="BUILD_DIR", nargs="?", default="build/release", help="the built tree (default %(default)s)")
+    parser.add_argument("--suite", action="store_true", help="run the test suite here for its row (minutes; the default "
+                        "reports the last ./test)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
+                        help="jobs of the level checker's exhaustive row (default: the machine's cores, %(default)s here)")
+    args = parser.parse_args()
+    build = args.build
     exe = os.path.join(build, "haulstrap")
     benches = os.path.join(build, "bench")
     rows = []  # (what, figure, aim)
@@ -138,6 +200,19 @@ def main():
                              "p99 <= 16.7 ms (default tier)"))
             elif b.get("error_occurred"):
                 rows.append((f"window frame {b['name']}", "error: " + b.get("error_message", ""), ""))
+
+    # The level checker: plans a second on one job, and every plan of every level on all cores.
+    plans, wall, cpu = checker_run(build, 1, checker_levels())
+    if plans:
+        rows.append(("level checker, plans a second per core", f"{plans / wall:.1f}  ({plans} plans in {wall:.1f} s on one job, "
+                     f"{plans / cpu:.1f} per CPU second)" if cpu else f"{plans / wall:.1f}", ">= 40"))
+    cores = args.jobs
+    plans, wall, cpu = checker_run(build, cores, [])
+    if plans:
+        rows.append((f"level checker, exhaustive check of every level, {cores} jobs", f"{wall:.1f} s  ({plans} plans, {plans / wall:.0f} a second)",
+                     "<= 60 s on 15 cores"))
+
+    rows.append(suite_row(build, args.suite))
 
     load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0
     width = max(len(r[0]) for r in rows)

@@ -2,27 +2,22 @@
 """Plays every level headless and reports the outcome of the intended solution (--bot strap), of
 no strapping (--bot idle) and of every decoy plan the level lists (a scripted drag per step).
 
-Usage: python3 tools/check_levels.py BUILD_DIR [--fps N] [--window] [--jobs N] [--exhaustive | --robust] [LEVEL ...]
-    --fps N        frames a second (headless: a fixed frame time of 1/N s; with --window: the cap)
-    --window       play in a real window (offscreen through SDL, real time) instead of headless
-    --exhaustive   play every plan instead: each clip to each free buckle or left free (no clip at
-                   all is the idle run), and report per level the plans tried, the plans that win and
-                   the cheapest winning plan (fewest straps); a level fails when a plan with fewer
-                   straps than its solution wins, or when its solution loses
-    --robust       replay the solution and every decoy under other seeds, with each clip let go a
-                   few centimetres off its buckle's snap point and the drags begun a few frames
-                   later (ROBUST_VARIANTS; the solution both by the bot and as a script): no
-                   outcome may flip
-    --jitter D     how far off the snap point --robust lets clips go (default DROP_JITTER)
+Usage: python3 tools/check_levels.py BUILD_DIR [options] [LEVEL ...]   (--help lists the options)
 Expected: strap Won, idle Lost, every decoy Lost, at any frame rate. A loss is shown with when the
 first item touched the road (the trace's cargo_down): "Lost (braking, 6.27 s, Cargo1)" is the phase
 of the drive (speed-up, cruise, braking), the seconds after the start press and the item.
 The levels are the distinct level files of assets/scenes/build.json, each played as the level of
 the first scene that uses it.
+Headless, the scripted plans of a level are played by one game process each few dozen plans
+(haulstrap --plans: the plans share the frames before they part, and each stops once its outcome is
+certain); --fresh plays every plan in a process of its own instead (the results are the same).
 """
+import argparse
 import itertools
 import json
+import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -58,7 +53,7 @@ def lost_text(loss):
     return "" if loss is None else " (%s, %.2f s, %s)" % loss
 
 
-OPTIONS = {"fps": None, "window": False}
+OPTIONS = {"fps": None, "window": False, "fresh": False}
 
 # (seed, drop offset x,y in DROP_JITTER, frames the first drag starts late) of each robustness
 # replay: a hand lets a clip go a little off the snap point, the random draws differ, and the drags
@@ -99,16 +94,89 @@ def play(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
     else:
         script = os.path.join(d, "s.jsonl")
         with open(script, "w") as f:
-            over, gap, settle = pace
-            t = 1.2 + late / 60.0
-            for k, step in enumerate(plan):
-                if k:
-                    t += gap
-                f.write(json.dumps({"t": round(t, 4), "drag": step["clip"], "to": step["buckle"], "over": over}) + "\n")
-            f.write(json.dumps({"t": round(t + settle, 4), "press": "startButton"}) + "\n")
+            for action in plan_actions(plan, late, pace):
+                f.write(json.dumps(action) + "\n")
         args += ["--script", script]
-    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
-    return outcome(trace, level), when_lost(trace, level)
+    try:
+        subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, env=env)
+        return outcome(trace, level), when_lost(trace, level)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def plan_actions(plan, late=0, pace=HASTY):
+    """The script actions of `plan`: a drag per step, then the start press."""
+    over, gap, settle = pace
+    t = 1.2 + late / 60.0
+    out = []
+    for k, step in enumerate(plan):
+        if k:
+            t += gap
+        out.append({"t": round(t, 4), "drag": step["clip"], "to": step["buckle"], "over": over})
+    out.append({"t": round(t + settle, 4), "press": "startButton"})
+    return out
+
+
+def loss_of(driving, down, item):
+    at = down - driving
+    return next(name for end, name in PHASES if at < end), at, item
+
+
+def play_many(exe, level, runs, extra=()):
+    """(outcome, when_lost()) of each of `runs` [(plan, late, pace)], scripted plans of one level in one
+    game process (haulstrap --plans)."""
+    d = tempfile.mkdtemp(prefix="haul-check-")
+    try:
+        plans = os.path.join(d, "plans.jsonl")
+        with open(plans, "w") as f:
+            for plan, late, pace in runs:
+                f.write(json.dumps(plan_actions(plan, late, pace)) + "\n")
+        args = [exe, "--headless", "--data-dir", d, "--level", str(level), "--levels-played", "1", "--seconds", "40",
+                "--plans", plans]
+        if OPTIONS["fps"]:
+            args += ["--fps", str(OPTIONS["fps"])]
+        args += list(extra)
+        out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300 + 20 * len(runs), text=True)
+        got = {}
+        for line in out.stdout.splitlines():
+            if not line.startswith('{"'):
+                continue
+            r = json.loads(line)
+            loss = loss_of(r["driving"], r["down"], r["item"]) if "down" in r and "driving" in r else None
+            got[r["plan"]] = (r["outcome"], loss)
+        # A plan the runner did not report (a branch that crashed) counts as "none": it neither wins nor loses.
+        return [got.get(i, ("none", None)) for i in range(len(runs))]
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def play_all(exe, jobs, workers):
+    """The (outcome, when_lost()) of each job (level, mode, plan, extra, late, pace), in order: the
+    scripted plans of a level and variant a few dozen to a game process, bot runs and the empty
+    plan (played by the idle bot) in a process each; every plan in its own process with --fresh or
+    --window."""
+    single = OPTIONS["fresh"] or OPTIONS["window"]
+    tasks, batches = [], {}
+    for k, (level, mode, plan, extra, late, pace) in enumerate(jobs):
+        if single or not plan:
+            tasks.append(([k], lambda j=jobs[k]: [play(exe, j[0], j[1], j[2] or None, j[3], j[4], j[5])]))
+        else:
+            batches.setdefault((level, tuple(extra)), []).append(k)
+    # Big enough to share the frames before the plans part, small enough to keep every worker busy.
+    scripted = sum(len(v) for v in batches.values())
+    size = max(8, math.ceil(scripted / (4 * workers))) if scripted else 1
+    for (level, extra), ks in batches.items():
+        for at in range(0, len(ks), size):
+            part = ks[at:at + size]
+            tasks.append((part, lambda level=level, extra=extra, part=part:
+                          play_many(exe, level, [(jobs[k][2], jobs[k][4], jobs[k][5]) for k in part], extra)))
+    tasks.sort(key=lambda t: -len(t[0]))  # the big batches first
+    results = [None] * len(jobs)
+    with ThreadPoolExecutor(workers) as pool:
+        for (ks, _), got in zip(tasks, pool.map(lambda t: t[1](), tasks)):
+            for k, r in zip(ks, got):
+                results[k] = r
+    return results
 
 
 def level_files():
@@ -150,106 +218,151 @@ def buckle_count(scene):
     return len(parts(scene, "Buckles"))
 
 
+def step_texts(plan):
+    """["S1>B2", ...]: each step of a plan, strap and buckle by number."""
+    return ["%s>%s" % (s["clip"].split("/")[0].replace("Strap", "S"), s["buckle"].replace("Buckle", "B")) for s in plan]
+
+
 def plan_text(plan):
-    if not plan:
-        return "(none)"
-    return " ".join("%s>%s" % (s["clip"].split("/")[0].replace("Strap", "S"), s["buckle"].replace("Buckle", "B")) for s in plan)
+    return " ".join(step_texts(plan)) if plan else "(none)"
 
 
-def exhaustive(exe, levels, workers):
-    jobs = []
+def same_plan(a, b):
+    return sorted(map(json.dumps, a)) == sorted(map(json.dumps, b))
+
+
+def exhaustive(exe, levels, workers, as_json=False):
+    """Every plan of every level; prints a table (or a JSON object per level) and returns the
+    number of levels that fail."""
+    scenes, jobs = {}, []
     for n, f in levels:
-        scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
-        for plan in every_plan(scene):
-            jobs.append((n, scene, plan))
-    with ThreadPoolExecutor(workers) as pool:
-        results = list(pool.map(lambda j: (j, run(exe, j[0], "idle", j[2] or None)), jobs))
+        scenes[n] = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
+        for plan in every_plan(scenes[n]):
+            jobs.append((n, "idle", plan, (), 0, HASTY))
+    results = play_all(exe, jobs, workers)
     bad = 0
-    print("| level | plans tried | plans that win | cheapest winning plan | solution |")
-    print("|---|---|---|---|---|")
+    if not as_json:
+        print("| level | plans tried | plans that win | cheapest winning plan | solution |")
+        print("|---|---|---|---|---|")
     for n, f in levels:
-        mine = [(plan, r) for (m, scene, plan), r in results if m == n]
-        scene = next(s for (m, s, _), _r in results if m == n)
+        scene = scenes[n]
+        mine = [(j[2], r[0]) for j, r in zip(jobs, results) if j[0] == n]
         wins = [plan for plan, r in mine if r == "Won"]
         cheapest = min(wins, key=len) if wins else None
         need = len(scene["solution"])
-        solution_wins = any(sorted(map(json.dumps, p)) == sorted(map(json.dumps, scene["solution"])) for p in wins)
-        flag = ""
-        if not solution_wins:
-            flag = "   <-- the solution loses"
+        par = scene.get("par")
+        problem = None
+        if not any(same_plan(p, scene["solution"]) for p in wins):
+            problem = "the solution loses"
         elif cheapest is not None and len(cheapest) < need:
-            flag = "   <-- won with fewer straps than the solution"
-        bad += bool(flag)
-        print("| %d | %d | %d | %s | %s |%s" % (n, len(mine), len(wins), plan_text(cheapest) if cheapest is not None else "none",
-                                              plan_text(scene["solution"]), flag))
+            problem = "won with fewer straps than the solution"
+        elif isinstance(par, int) and cheapest is not None and len(cheapest) != par:
+            problem = "par is %d, the cheapest winning plan has %d straps" % (par, len(cheapest))
+        bad += problem is not None
+        if as_json:
+            print(json.dumps({"level": n, "plans": len(mine), "winning": len(wins),
+                              "cheapest": step_texts(cheapest) if cheapest is not None else None,
+                              "par": par if isinstance(par, int) else need, "solution": step_texts(scene["solution"]),
+                              "problem": problem}))
+        else:
+            print("| %d | %d | %d | %s | %s |%s" % (n, len(mine), len(wins), plan_text(cheapest) if cheapest is not None else "none",
+                                                  plan_text(scene["solution"]), "   <-- " + problem if problem else ""))
     return bad
 
 
 def robust(exe, levels, workers, jitter=DROP_JITTER):
     """Every level's solution and decoys under each of ROBUST_VARIANTS; returns the flipped runs."""
-    jobs = []
+    jobs, names = [], []
     for n, f in levels:
         scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
         plans = [("strap", None), ("solution", scene["solution"])] + \
                 [("decoy%d" % (i + 1), p) for i, p in enumerate(scene.get("decoys", []))]
         for seed, (dx, dy), late in ROBUST_VARIANTS:
-            extra = ["--seed", str(seed), "--drop-offset", "%g,%g" % (dx * jitter, dy * jitter)]
-            for mode, plan in plans:
-                jobs.append((n, mode, plan, extra, late))
-    with ThreadPoolExecutor(workers) as pool:
-        results = list(pool.map(lambda j: (j, run(exe, j[0], "strap" if j[2] is None else "idle", j[2], j[3], j[4], CALM)), jobs))
+            extra = ("--seed", str(seed), "--drop-offset", "%g,%g" % (dx * jitter, dy * jitter))
+            for name, plan in plans:
+                jobs.append((n, "strap" if plan is None else "idle", plan, extra, late, CALM))
+                names.append(name)
+    results = play_all(exe, jobs, workers)
     bad = 0
-    for (n, mode, _, extra, late), result in results:
-        want = "Won" if mode in ("strap", "solution") else "Lost"
+    for (n, _, _, extra, late, _), name, (result, _loss) in zip(jobs, names, results):
+        want = "Won" if name in ("strap", "solution") else "Lost"
         if result != want:
             bad += 1
-            print("level %2d %-8s %s%s %s   <-- expected %s" % (n, mode, " ".join(extra), " late %d" % late if mode != "strap" else "",
+            print("level %2d %-8s %s%s %s   <-- expected %s" % (n, name, " ".join(extra), " late %d" % late if name != "strap" else "",
                                                              result, want))
     print("%d replays (%d variants of %d plans), %d flipped" % (len(results), len(ROBUST_VARIANTS),
                                                                len(results) // len(ROBUST_VARIANTS), bad))
     return bad
 
 
-def main():
-    exe = os.path.join(sys.argv[1], "haulstrap")
-    rest = sys.argv[2:]
-    workers = 8
-    exhaustive_mode = robust_mode = False
-    jitter = DROP_JITTER
-    levels = []
-    while rest:
-        a = rest.pop(0)
-        if a == "--fps":
-            OPTIONS["fps"] = int(rest.pop(0))
-        elif a == "--window":
-            OPTIONS["window"] = True
-        elif a == "--exhaustive":
-            exhaustive_mode = True
-        elif a == "--robust":
-            robust_mode = True
-        elif a == "--jitter":
-            jitter = float(rest.pop(0))
-        elif a == "--jobs":
-            workers = int(rest.pop(0))
-        else:
-            levels.append(int(a))
+def parse_args(argv):
+    parser = argparse.ArgumentParser(
+        prog="check_levels.py", formatter_class=argparse.RawDescriptionHelpFormatter,
+        description="Plays every level headless and reports the outcome of the intended solution (--bot strap), of no "
+                    "strapping (--bot idle) and of every decoy plan the level lists (a scripted drag per step).",
+        epilog="Expected: strap Won, idle Lost, every decoy Lost, at any frame rate. A loss is shown with when the first "
+               "item touched the road:\n\"Lost (braking, 6.27 s, Cargo1)\" is the phase of the drive (speed-up, cruise, "
+               "braking), the seconds after the start press and the item.")
+    parser.add_argument("build", metavar="BUILD_DIR", help="the build folder that holds haulstrap (build/release)")
+    parser.add_argument("levels", metavar="LEVEL", type=int, nargs="*", help="only these levels (default: all)")
+    parser.add_argument("--fps", type=int, metavar="N",
+                        help="frames a second (headless: a fixed frame time of 1/N s; with --window: the cap)")
+    parser.add_argument("--window", action="store_true",
+                        help="play in a real window (offscreen through SDL, real time) instead of headless")
+    parser.add_argument("--jobs", type=int, metavar="N", default=os.cpu_count() or 1,
+                        help="game processes at once (default: the machine's cores, %(default)s here)")
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--exhaustive", action="store_true",
+                      help="play every plan instead: each clip to each free buckle or left free (no clip at all is the "
+                           "idle run), and report per level the plans tried, the plans that win and the cheapest winning "
+                           "plan (fewest straps); a level fails when a plan with fewer straps than its solution wins, when "
+                           "its solution loses, or when its par differs from the cheapest win")
+    mode.add_argument("--robust", action="store_true",
+                      help="replay the solution and every decoy under other seeds, with each clip let go a few "
+                           "centimetres off its buckle's snap point and the drags begun a few frames later (the solution "
+                           "both by the bot and as a script): no outcome may flip")
+    parser.add_argument("--jitter", type=float, metavar="D", default=DROP_JITTER,
+                        help="how far off the snap point --robust lets clips go (default %(default)s)")
+    parser.add_argument("--json", action="store_true",
+                        help="with --exhaustive: one JSON object per level (level, plans, winning, cheapest, par, "
+                             "solution, problem) instead of the table")
+    parser.add_argument("--fresh", action="store_true",
+                        help="play every plan in a game process of its own (slower; the results are the same)")
+    args = parser.parse_intermixed_args(argv)
+    if args.json and not args.exhaustive:
+        parser.error("--json goes with --exhaustive")
+    if args.jobs < 1:
+        parser.error("--jobs needs 1 or more")
+    if args.fps is not None and not 1 <= args.fps <= 1000:
+        parser.error("--fps is a frame rate from 1 to 1000")
+    if not os.path.isfile(os.path.join(args.build, "haulstrap")):
+        parser.error("%s holds no haulstrap (build it first: ./test or cmake --build)" % args.build)
+    return args
+
+
+def main(argv=None):
+    args = parse_args(sys.argv[1:] if argv is None else argv)
+    exe = os.path.join(args.build, "haulstrap")
+    OPTIONS.update(fps=args.fps, window=args.window, fresh=args.fresh)
     files = level_files()
-    levels = [(n, f) for n, f in files if not levels or n in levels]
-    if exhaustive_mode:
-        sys.exit(1 if exhaustive(exe, levels, workers) else 0)
-    if robust_mode:
-        sys.exit(1 if robust(exe, levels, workers, jitter) else 0)
+    levels = [(n, f) for n, f in files if not args.levels or n in args.levels]
+    unknown = sorted(set(args.levels) - {n for n, _ in files})
+    if unknown:
+        sys.exit("check_levels.py: no level %s in the build list" % ", ".join(map(str, unknown)))
+    if args.exhaustive:
+        sys.exit(1 if exhaustive(exe, levels, args.jobs, args.json) else 0)
+    if args.robust:
+        sys.exit(1 if robust(exe, levels, args.jobs, args.jitter) else 0)
     jobs = []
     for n, f in levels:
         scene = json.load(open(os.path.join(ROOT, "assets", "scenes", f)))
-        jobs.append((n, "strap", None))
-        jobs.append((n, "idle", None))
+        jobs.append((n, "strap", None, (), 0, HASTY))
+        jobs.append((n, "idle", None, (), 0, HASTY))
         for i, plan in enumerate(scene.get("decoys", [])):
-            jobs.append((n, "decoy%d" % (i + 1), plan))
-    with ThreadPoolExecutor(workers) as pool:
-        results = list(pool.map(lambda j: (j, play(exe, *j)), jobs))
+            jobs.append((n, "decoy%d" % (i + 1), plan, (), 0, HASTY))
+    results = play_all(exe, jobs, args.jobs)
     bad = 0
-    for (n, mode, _), (result, loss) in results:
+    for (n, mode, *_), (result, loss) in zip(jobs, results):
         want = "Won" if mode == "strap" else "Lost"
         flag = "" if result == want else "   <-- expected " + want
         bad += bool(flag)

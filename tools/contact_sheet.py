@@ -9,6 +9,7 @@ Usage: python3 tools/contact_sheet.py BUILD_DIR [--out DIR] [--at SECONDS] [LEVE
     --at SECONDS   when the lobby is taken, in game seconds (default 1.0: the level is ready)
 Needs Xvfb and the Python Imaging Library (Debian: xvfb, python3-pil).
 """
+import argparse
 import os
 import subprocess
 import sys
@@ -21,7 +22,7 @@ import xvfb  # noqa: E402
 try:
     from PIL import Image, ImageDraw
 except ImportError:
-    sys.exit("contact_sheet.py needs the Python Imaging Library (Debian: python3-pil; try /usr/bin/python3)")
+    Image = ImageDraw = None
 
 PER_SHEET = 6
 COLUMNS = 3
@@ -64,19 +65,19 @@ def title_of(scene_file):
 
 
 def main(argv):
-    if not argv:
-        sys.exit(__doc__)
-    exe = os.path.join(argv[0], "haulstrap")
-    out, at, wanted = os.path.join(ROOT, "docs", "levels"), 1.0, []
-    rest = argv[1:]
-    while rest:
-        a = rest.pop(0)
-        if a == "--out":
-            out = rest.pop(0)
-        elif a == "--at":
-            at = float(rest.pop(0))
-        else:
-            wanted.append(int(a))
+    parser = argparse.ArgumentParser(prog="contact_sheet.py", description=__doc__.split("\n\n")[0].replace("\n", " "),
+                                     epilog="Needs Xvfb and the Python Imaging Library (Debian: xvfb, python3-pil).")
+    parser.add_argument("build", metavar="BUILD_DIR", help="the build folder that holds haulstrap")
+    parser.add_argument("levels", metavar="LEVEL", type=int, nargs="*", help="only these levels (default: all)")
+    parser.add_argument("--out", metavar="DIR", default=os.path.join(ROOT, "docs", "levels"),
+                        help="where the sheets go (default docs/levels)")
+    parser.add_argument("--at", metavar="SECONDS", type=float, default=1.0,
+                        help="when the lobby is taken, in game seconds (default 1.0: the level is ready)")
+    args = parser.parse_intermixed_args(argv)
+    if Image is None:
+        sys.exit("contact_sheet.py needs the Python Imaging Library (Debian: python3-pil; try /usr/bin/python3)")
+    exe = os.path.join(args.build, "haulstrap")
+    out, at, wanted = args.out, args.at, args.levels
     levels = [(n, f) for n, f in level_files() if not wanted or n in wanted]
     os.makedirs(out, exist_ok=True)
     with xvfb.display() as display:

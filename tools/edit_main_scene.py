@@ -4,6 +4,7 @@ leaving every other object of the file exactly as it is (the file is re-read rig
 
 Usage: python3 tools/edit_main_scene.py
 """
+import argparse
 import json
 import os
 import random
@@ -98,6 +99,7 @@ def scenery():
 
 
 def main():
+    argparse.ArgumentParser(description=__doc__.split("\n\n")[0].replace("\n", " ")).parse_args()
     with open(MAIN) as f:
         data = json.load(f)
     mine = {"Main Camera": camera(), "Directional Light": light(), "Ground": ground(), "Scenery": scenery()}

@@ -12,6 +12,8 @@ public:
     ~ScriptPlayer() override;
     int Order() const override { return 40; }
     void OnFrameStart() override;
+    // Begins one action through `gestures` (a plan runner plays actions the same way).
+    static void Start(const ScriptAction& a, PointerGestures& gestures);
     bool Finished() const { return next >= script.actions.size() && gestures.Idle(); }
 
 private:

@@ -18,6 +18,7 @@ void CameraFollow::Start() { thisTransform = engine::Ref<engine::Transform>(&tra
 
 void CameraFollow::ResetCam() {
     held = nullptr;  // a new level: whatever fell in the last one is gone
+    LookDown(false);
     if (car) return;
     engine::GameObject* found = engine::GameObject::FindWithTag("Car");
     if (!found) {
@@ -34,13 +35,37 @@ void CameraFollow::StopChasing() {
     held = nullptr;
 }
 
-void CameraFollow::HoldInView(engine::Transform& item) { held = engine::Ref<engine::Transform>(&item); }
+void CameraFollow::HoldInView(engine::Transform& item, bool fromAbove) {
+    held = engine::Ref<engine::Transform>(&item);
+    holdFromAbove = fromAbove;
+    LookDown(fromAbove);
+}
+
+// Pitches the camera down steeply (its heading kept) or back to the way it looked before.
+void CameraFollow::LookDown(bool down) {
+    if (down == usualRotation.has_value()) return;
+    if (down) {
+        usualRotation = transform().rotation();
+        glm::vec3 euler = engine::QuatToEuler(*usualRotation);
+        euler.x = ABOVE_PITCH;
+        transform().SetRotation(engine::EulerToQuat(euler));
+    } else {
+        transform().SetRotation(*usualRotation);
+        usualRotation.reset();
+    }
+}
+
+void CameraFollow::SnapToHeld() {
+    if (held) transform().SetPosition(held->position() + HoldOffset());
+}
 
 void CameraFollow::FixedUpdate() {
     engine::Transform* target = held ? held.Get() : (car ? carTransform.Get() : nullptr);
     if (!target) return;
     engine::Transform& self = transform();
-    desirePosition = target->position() + (held ? holdOffset : offset);
-    const float t = held ? HOLD_SMOOTH : std::clamp(smooth, 0.0f, 1.0f);
+    desirePosition = target->position() + (held ? HoldOffset() : offset);
+    // Looking down, the camera cuts to the item and stays on it: a thrown item slides on fast, and
+    // a lagging camera would leave it at the top of the picture.
+    const float t = held ? (holdFromAbove ? 1.0f : HOLD_SMOOTH) : std::clamp(smooth, 0.0f, 1.0f);
     self.SetPosition(self.position() + (desirePosition - self.position()) * t);
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -25,7 +28,13 @@ public:
     virtual void StopChasing();
     // Follow `item` from `holdOffset` instead of the vehicle (cargo that fell on the road), easing
     // over at HOLD_SMOOTH.
-    virtual void HoldInView(engine::Transform& item);
+    // `fromAbove`: the item went over the front (braking) and lies by the cab, where the vehicle
+    // hides it from behind: the camera looks down on it from ABOVE_OFFSET at ABOVE_PITCH degrees.
+    virtual void HoldInView(engine::Transform& item, bool fromAbove = false);
+    static constexpr glm::vec3 ABOVE_OFFSET{0.8f, 11.0f, -5.5f};
+    static constexpr float ABOVE_PITCH = 72;
+    // Puts the camera on the held item at once (a replay moves it between physics steps).
+    void SnapToHeld();
     // The fallen item being held in view (nullptr when none).
     engine::Transform* Held() const { return held.Get(); }
 
@@ -35,5 +44,9 @@ public:
     void FixedUpdate() override;
 
 private:
+    glm::vec3 HoldOffset() const { return holdFromAbove ? ABOVE_OFFSET : holdOffset; }
+    void LookDown(bool down);
     engine::Ref<engine::Transform> held;
+    bool holdFromAbove = false;
+    std::optional<glm::quat> usualRotation;  // while looking down
 };

@@ -4,8 +4,10 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
 #include "game/gameplay/CarController.h"
+#include "game/gameplay/GroundBehavior.h"
 
 HAUL_COMPONENT(FallingObjectDetector) {}
 
@@ -19,9 +21,10 @@ void FallingObjectDetector::Start() {
 
 void FallingObjectDetector::OnTriggerEnter(engine::Collider& other) {
     // An item of several colliders (a bundle of pipes) is its body's object.
-    const engine::Rigidbody* body = other.attachedRigidbody();
-    const engine::GameObject& item = body ? body->gameObject() : other.gameObject();
+    engine::Rigidbody* body = other.attachedRigidbody();
+    engine::GameObject& item = body ? body->gameObject() : other.gameObject();
     if (falloutStuff || !item.CompareTag("Stuff")) return;
     if (carController) carController->RemoveStuffsParent();
     falloutStuff = true;
+    if (auto* ground = engine::FindObjectOfType<GroundBehavior>()) ground->LeftTheVehicle(item);
 }

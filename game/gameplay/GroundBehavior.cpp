@@ -1,19 +1,26 @@
 #include "game/gameplay/GroundBehavior.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "engine/app/Log.h"
+#include "engine/app/Time.h"
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/CarController.h"
 #include "game/gameplay/StillCopy.h"
 #include "game/gameplay/StuffBehavior.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/UIController.h"
 
 HAUL_COMPONENT(GroundBehavior) {
     t.Field("gameController", &GroundBehavior::gameController);
@@ -21,10 +28,19 @@ HAUL_COMPONENT(GroundBehavior) {
 }
 
 void GroundBehavior::Checking(bool check) {
-    if (!check && reportingLoss) KeepFallenCargoInSight();
+    if (replaying) StopRoutine(replaying);
+    replaying = {};
+    if (!check && reportingLoss) {
+        ShowTheLossAgain(KeepFallenCargoInSight());
+    } else {
+        replay.Clear();
+    }
     if (loss) StopRoutine(loss);
     loss = {};
     checking = check;
+    // The drive starts: the vehicle sets off at the next physics step, its straps pulled tight.
+    settingOff = check;
+    if (!check) watch.Stop();
     for (auto* collider : gameObject().GetComponents<engine::Collider>()) collider->SetEnabled(check);
 }
 
@@ -34,10 +50,76 @@ void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     if (!checking || !item || !item->CompareTag("Stuff")) return;
     // When and what touched first: the level checker tells from it in which phase of the drive a plan lost.
     engine::Trace::Emit("cargo_down", {{"item", item->name}});
+    watch.Touched(*item);
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
-    if (gameController && gameController->cameraFollow) gameController->cameraFollow->HoldInView(item->transform());
+    touchedFromAbove = AheadOfTheVehicle(*item);
+    if (gameController && gameController->cameraFollow)
+        gameController->cameraFollow->HoldInView(item->transform(), touchedFromAbove);
 }
+
+void GroundBehavior::FixedUpdate() {
+    if (settingOff) {
+        settingOff = false;
+        engine::GameObject* car = engine::GameObject::FindWithTag("Car");
+        if (auto* vehicle = car ? car->GetComponent<CarController>() : nullptr) {
+            watch.SetOff(*vehicle);
+            std::vector<engine::GameObject*> recorded{car};
+            for (auto& stuff : vehicle->stuffs)
+                if (stuff) recorded.push_back(&stuff->gameObject());
+            replay.Begin(std::move(recorded));
+        }
+    }
+    watch.Step();
+    replay.Record(engine::Time::fixedDeltaTime);
+}
+
+// The fail card is up: the vehicle and its cargo are left as still copies where they are (the
+// cargo on the road already is), and the last moments of the drive are drawn again with them.
+void GroundBehavior::ShowTheLossAgain(const std::vector<std::pair<engine::GameObject*, engine::GameObject*>>& lying) {
+    engine::GameObject* car = engine::GameObject::FindWithTag("Car");
+    if (!car) return;
+    std::vector<engine::GameObject*> stills{StillCopy::Leave(*car)};
+    std::vector<engine::Renderer*> lines;
+    for (auto* line : car->GetComponentsInChildren<engine::LineRenderer>()) lines.push_back(line);
+    if (auto* vehicle = car->GetComponent<CarController>())
+        for (auto& stuff : vehicle->stuffs) {
+            if (!stuff) continue;
+            engine::GameObject* item = &stuff->gameObject();
+            auto it = std::find_if(lying.begin(), lying.end(), [&](const auto& p) { return p.first == item; });
+            stills.push_back(it != lying.end() ? it->second : StillCopy::Leave(*item));
+            auto cause = watch.Cause();
+            if (stills.back() && cause && cause->item == item->name)
+                fallenStill = engine::Ref<engine::GameObject>(stills.back());
+        }
+    replay.Freeze(stills, lines);
+    replaying = StartRoutine(PlayAgain());
+}
+
+engine::Routine GroundBehavior::PlayAgain() {
+    replay.Show(0);
+    co_await engine::WaitForNextFrame{};
+    // The level has ended and the camera has stopped: it goes with the item that touched the road
+    // as its past is drawn again, and comes to rest where it lies.
+    if (fallenStill && fallenStill->transform().childCount() > 0 && gameController && gameController->cameraFollow)
+        gameController->cameraFollow->HoldInView(*fallenStill->transform().GetChild(0), touchedFromAbove);
+    for (float t = engine::Time::deltaTime; replay.Show(t); t += engine::Time::deltaTime) {
+        if (replay.Playing() && gameController && gameController->cameraFollow)
+            gameController->cameraFollow->SnapToHeld();
+        co_await engine::WaitForNextFrame{};
+    }
+    replaying = {};
+}
+
+void GroundBehavior::LeftTheVehicle(engine::GameObject& item) {
+    watch.Left(item);
+    // The player follows the item that came loose as it goes over the side.
+    if (gameController && gameController->cameraFollow && watch.Marked() == &item)
+        gameController->cameraFollow->HoldInView(item.transform(), AheadOfTheVehicle(item));
+}
+
+// An item thrown forward off the vehicle by the braking (over an open front, beside the cab).
+bool GroundBehavior::AheadOfTheVehicle(const engine::GameObject& item) const { return watch.WentForward(item); }
 
 engine::Routine GroundBehavior::Loss() {
     checking = false;  // the collider stays on: the item lands, and no second loss starts
@@ -45,6 +127,19 @@ engine::Routine GroundBehavior::Loss() {
     co_await engine::WaitForSeconds{LOSS_DELAY};
     loss = {};  // ending the level switches checking off, which must not stop this routine
     reportingLoss = true;
+    if (gameController && gameController->State() == LevelState::Driving) {
+        if (auto cause = watch.Cause()) {
+            // What the player is told, with the facts it is built from.
+            engine::Trace::Emit("loss_cause",
+                                {{"item", cause->item},
+                                 {"phase", LossCause::PhaseName(cause->phase)},
+                                 {"held", cause->held},
+                                 {"gap", cause->gap ? engine::TraceValue(std::round(double(*cause->gap) * 1000) / 1000)
+                                                    : engine::TraceValue(engine::RawJson{"null"})},
+                                 {"card", cause->Sentence()}});
+            if (gameController->UI) gameController->UI->ShowLossCause(cause->Sentence());
+        }
+    }
     if (gameController) gameController->EndGame(false);
     reportingLoss = false;
 }
@@ -73,9 +168,10 @@ Bounds Around(const std::vector<engine::Collider*>& colliders) {
 // The level is decided and the road's collider is about to go off: what lies on the road (and
 // what lies on that) is left there as a still picture, its own bodies falling on unseen, so the
 // fail card shows it.
-void GroundBehavior::KeepFallenCargoInSight() {
+std::vector<std::pair<engine::GameObject*, engine::GameObject*>> GroundBehavior::KeepFallenCargoInSight() {
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> left;
     const Bounds road = Around(gameObject().GetComponents<engine::Collider>());
-    if (road.Empty()) return;
+    if (road.Empty()) return left;
     struct Piece {
         engine::GameObject* item;
         Bounds box;
@@ -101,5 +197,6 @@ void GroundBehavior::KeepFallenCargoInSight() {
         }
     }
     for (Piece& piece : pieces)
-        if (piece.lying) StillCopy::Leave(*piece.item);
+        if (piece.lying) left.emplace_back(piece.item, StillCopy::Leave(*piece.item));
+    return left;
 }

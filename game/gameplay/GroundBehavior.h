@@ -1,7 +1,12 @@
 #pragma once
+#include <utility>
+#include <vector>
+
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/gameplay/LossReplay.h"
+#include "game/gameplay/LossWatch.h"
 
 class GameController;
 
@@ -9,7 +14,10 @@ class GameController;
 // plays "Break" and, LOSS_DELAY seconds later, ends the level as lost. Its collider is on only
 // while checking. When the loss is reported, the cargo lying on the road stays in sight where it
 // lies (a still copy of its look), instead of dropping through the road under the fail card when
-// the road's collider goes off with the level's end.
+// the road's collider goes off with the level's end. Through the drive it keeps a LossWatch: the
+// first item to come loose is marked and followed, and a loss is traced ("loss_cause") and told on
+// the fail card in words; under the fail card the last moments of the drive are drawn again
+// (LossReplay) and end on the picture the loss left.
 class GroundBehavior : public engine::Component {
 public:
     static constexpr float LOSS_DELAY = 1.5f;
@@ -22,6 +30,14 @@ public:
     virtual void Checking(bool check);
 
     void OnCollisionEnter(const engine::Collision& collision) override;
+    void FixedUpdate() override;
+
+    // The vehicle's fall detector saw `item` leave the vehicle.
+    void LeftTheVehicle(engine::GameObject& item);
+    // What this drive's watch knows (the marked item, the cause of a loss).
+    const LossWatch& Watch() const { return watch; }
+    // The last moments of the drive, drawn again under the fail card.
+    const LossReplay& LastMoments() const { return replay; }
 
     // Cargo has touched the road and the loss is waiting to be reported.
     bool LossPending() const { return static_cast<bool>(loss); }
@@ -31,7 +47,17 @@ public:
 
 private:
     engine::Routine Loss();
-    void KeepFallenCargoInSight();
+    engine::Routine PlayAgain();
+    bool AheadOfTheVehicle(const engine::GameObject& item) const;
+    // The items left lying on the road, each with its still copy.
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> KeepFallenCargoInSight();
+    void ShowTheLossAgain(const std::vector<std::pair<engine::GameObject*, engine::GameObject*>>& lying);
     engine::RoutineHandle loss;
     bool reportingLoss = false;
+    bool settingOff = false;
+    bool touchedFromAbove = false;
+    engine::Ref<engine::GameObject> fallenStill;
+    LossWatch watch;
+    LossReplay replay;
+    engine::RoutineHandle replaying;
 };

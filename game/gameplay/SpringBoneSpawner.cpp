@@ -12,13 +12,17 @@
 #include "engine/app/Trace.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
-#include "engine/physics/Collider.h"
 #include "engine/data/Template.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
 #include "game/gameplay/ClipProperties.h"
+#include "game/gameplay/HoldSettle.h"
+#include "game/gameplay/StuffBehavior.h"
 
 HAUL_COMPONENT(SpringBoneSpawner) {
     t.Field("ropeOffset", &SpringBoneSpawner::ropeOffset);
@@ -59,20 +63,18 @@ const engine::Transform* RootOf(const engine::Transform* t) {
     return t;
 }
 
-// Upper convex hull of points sorted by x (the path a taut line takes over them), from the
-// first point to the last.
-std::vector<glm::vec2> UpperHull(std::vector<glm::vec2> pts) {
-    std::sort(pts.begin(), pts.end(), [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x; });
-    std::vector<glm::vec2> hull;
-    for (const glm::vec2& p : pts) {
-        while (hull.size() >= 2) {
-            const glm::vec2 a = hull[hull.size() - 2], b = hull.back();
-            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) break;  // b stays above a-p
-            hull.pop_back();
-        }
-        hull.push_back(p);
+// A collider's outline in the strap plane: a circle for a cylinder lying along the vehicle, its
+// bounds otherwise.
+StrapHold::Shape Outline(const engine::Collider& c) {
+    auto* round = dynamic_cast<const engine::CylinderCollider*>(&c);
+    if (round && std::fabs(glm::normalize(c.transform().TransformDirection(Axis(round->direction()))).z) > 0.999f) {
+        const engine::Transform& t = c.transform();
+        return StrapHold::Shape::Circle(glm::vec2(t.TransformPoint(round->center())),
+                                        round->ScaledRadius(glm::abs(t.lossyScale())));
     }
-    return hull;
+    glm::vec3 lo, hi;
+    c.GetBounds(lo, hi);
+    return StrapHold::Shape::Box(lo.x, hi.x, lo.y, hi.y);
 }
 
 }  // namespace
@@ -151,12 +153,42 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
     laid = Laid::NONE;
     if (parent) {
         TraceShape();
+        heldAtStart.clear();
+        for (engine::GameObject* item : HeldItems()) heldAtStart.emplace_back(item);
+        riding.clear();
+        for (const glm::vec3& p : DrawnStrap(lastHalfWidth)) riding.push_back(transform().InverseTransformPoint(p));
         for (auto& bone : bones) {
             if (!bone) continue;
             if (auto* body = BodyOf(bone)) body->SetIsKinematic(true);
             bone->transform().SetParent(parent, true);
         }
     } else {
+        const auto* first = bones.size() > 1 ? BodyOf(bones[1]) : nullptr;
+        if (first && first->isKinematic() && !released) {
+            // The vehicle lets go of a rope it carried: what is drawn falls from where it was.
+            const float halfWidth = lastHalfWidth;
+            releasedFrom.clear();
+            for (const glm::vec3& p : DrawnStrap(halfWidth))
+                releasedFrom.push_back(transform().InverseTransformPoint(p));
+            // The deck it falls onto: what of the vehicle lies under the middle of the load, across
+            // to the anchors at its sides.
+            hasDeck = false;
+            if (anchor) {
+                const engine::Transform* vehicle = RootOf(&transform());
+                const glm::vec3 a = anchor->transform().position();
+                const glm::vec3 middle(vehicle ? vehicle->position().x : 0.0f, a.y + 10.0f, a.z);
+                engine::RaycastHit hit;
+                if (engine::Physics::Raycast(middle, glm::vec3(0, -1, 0), hit, 30.0f,
+                                             engine::LayerMask::GetMask({"Vehicle"}))) {
+                    hasDeck = true;
+                    deckTop = hit.point.y;
+                    deckMiddle = transform().InverseTransformPoint(middle).x;
+                    deckHalfWidth = std::fabs(transform().InverseTransformPoint(a).x - deckMiddle);
+                }
+            }
+            released = true;
+            releasedFor = 0;
+        }
         for (size_t i = 1; i < bones.size(); ++i) {
             if (!bones[i]) continue;
             if (auto* body = BodyOf(bones[i])) {
@@ -171,6 +203,8 @@ void SpringBoneSpawner::SetKinematicSpringBone(engine::Transform* parent) {
 }
 
 void SpringBoneSpawner::HoldNothing() {
+    holding = false;
+    heldAtStart.clear();
     for (size_t i = 1; i < bones.size(); ++i)
         if (bones[i]) bones[i]->tag = "Untagged";
 }
@@ -272,7 +306,7 @@ std::vector<glm::vec3> SpringBoneSpawner::TautPathBetween(const glm::vec3& from,
     for (const GuideTop& g : GuidesInPlane(z))
         for (const glm::vec2& p : g.Corners())
             if (lo < p.x && p.x < hi) pts.push_back(p);
-    std::vector<glm::vec2> hull = UpperHull(std::move(pts));
+    std::vector<glm::vec2> hull = StrapHold::UpperHull(std::move(pts));
     if (glm::distance(hull.front(), glm::vec2(from)) > glm::distance(hull.back(), glm::vec2(from)))
         std::reverse(hull.begin(), hull.end());
     std::vector<glm::vec3> path;
@@ -302,8 +336,13 @@ void SpringBoneSpawner::LayBones(const std::function<glm::vec3(float)>& at, floa
 }
 
 void SpringBoneSpawner::PullTight() {
+    // Pulled tight again where it already was (the start of the drive): nothing new to settle.
+    const bool again = holding && pivot && glm::distance(pivot->transform().position(), tautClip) < 1e-4f;
     carried = false;
+    holding = true;
     LayTaut();
+    if (!again)
+        for (engine::GameObject* item : HeldItems()) HoldSettle::Play(*item, SETTLE_DEPTH, SETTLE_SECONDS);
     // Held there while the clip stays in its buckle: the chain, laid a little longer than it is,
     // would otherwise tug at its joints until the ropes turn rigid.
     laid = Laid::TAUT;
@@ -500,8 +539,10 @@ std::vector<glm::vec3> SpringBoneSpawner::CarriedJoints(bool& slack) const {
 }
 
 void SpringBoneSpawner::LateUpdate() {
+    if (released) releasedFor += engine::Time::deltaTime;
     const bool moving = carried || ClipReturning();
     carried = false;
+    if (moving) holding = false;
     const auto* first = bones.size() > 1 ? BodyOf(bones[1]) : nullptr;
     if (!first || first->isKinematic()) {
         laid = Laid::NONE;
@@ -513,6 +554,7 @@ void SpringBoneSpawner::LateUpdate() {
             return;
         }
         laid = Laid::SETTLING;  // the clip was put back without a drag (a reset): the rope hangs again
+        holding = false;
     }
     const Laid next = moving ? Laid::CARRIED : laid == Laid::NONE ? Laid::NONE : Laid::SETTLING;
     if (next == Laid::NONE) {
@@ -541,7 +583,8 @@ void SpringBoneSpawner::LateUpdate() {
             out[j] = joints[j] - glm::mix(joints.front(), joints.back(), static_cast<float>(j) / static_cast<float>(n));
         return out;
     };
-    if (next != laid) {
+    // (A rope pulled tight without a drag before it has no shape to ease from yet.)
+    if (next != laid || easeFrom.size() != target.size()) {
         std::vector<glm::vec3> now = JointsNow();
         easeFrom = now.size() == target.size() ? offsets(now) : offsets(target);
         eased = 0;
@@ -577,4 +620,138 @@ void SpringBoneSpawner::TraceShape() const {
 
 void SpringBoneSpawner::OnDestroy() {
     for (auto& bone : bones) engine::Object::Destroy(bone);
+}
+
+float SpringBoneSpawner::boneRadius() const { return bones.size() > 1 ? BoneRadius(bones[1]) : 0.0f; }
+
+std::vector<glm::vec2> SpringBoneSpawner::BonePath() const {
+    std::vector<glm::vec2> out;
+    for (const glm::vec3& p : TautPath()) out.emplace_back(p);
+    return out;
+}
+
+std::vector<StrapHold::Item> SpringBoneSpawner::CargoOutlines(std::vector<engine::GameObject*>& objects) {
+    objects.clear();
+    std::vector<StrapHold::Item> items;
+    const int catchLayer = engine::ProjectSettings::Get().NameToLayer("StrapCatch");
+    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
+        StrapHold::Item item;
+        for (engine::Collider* c : StuffBehavior::SolidColliders(*go)) item.solid.push_back(Outline(*c));
+        for (engine::Collider* c : go->GetComponentsInChildren<engine::Collider>())
+            if (c->gameObject().layer == catchLayer && c->enabled()) {
+                item.catchShape = Outline(*c);
+                item.catches = true;
+                break;
+            }
+        if (item.solid.empty()) continue;
+        items.push_back(std::move(item));
+        objects.push_back(go);
+    }
+    return items;
+}
+
+std::vector<engine::GameObject*> SpringBoneSpawner::HeldItems() const {
+    std::vector<engine::GameObject*> out;
+    if (!holding) return out;
+    const auto* first = bones.size() > 1 ? BodyOf(bones[1]) : nullptr;
+    if (first && first->isKinematic()) {  // riding the vehicle: what it held when the drive began
+        for (const auto& item : heldAtStart)
+            if (item) out.push_back(item.Get());
+        return out;
+    }
+    std::vector<engine::GameObject*> objects;
+    const std::vector<StrapHold::Item> items = CargoOutlines(objects);
+    const std::vector<bool> held = StrapHold::Holds(BonePath(), boneRadius(), items);
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (held[i] && &objects[i]->scene() == &gameObject().scene()) out.push_back(objects[i]);
+    return out;
+}
+
+std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth,
+                                                     std::vector<std::vector<glm::vec3>>* contacts) const {
+    if (contacts) contacts->clear();
+    lastHalfWidth = halfWidth;
+    const glm::vec3 shift = glm::vec3(0, 0, -1) * ropeOffset;
+    glm::vec3 from, to;
+    if (released) {
+        std::function<glm::vec3(float)> at;
+        float length = 0;
+        if (releasedFrom.size() < 2 || !HangingCurve(at, length) || !Ends(from, to)) return DrawnPoints();
+        if (glm::distance(from, to) >= length) {
+            // Its ends further apart than the rope reaches (a clip buckled at full stretch): it
+            // hangs straight between them.
+            length = glm::distance(from, to);
+            at = [from, to, length](float s) { return glm::mix(from, to, std::clamp(s / length, 0.0f, 1.0f)); };
+        }
+        constexpr int POINTS = 32;
+        // The shape it had, in the frame of the vehicle it rides with, and the hanging rope, both
+        // sampled evenly along their length.
+        std::vector<glm::vec3> was;
+        for (const glm::vec3& p : releasedFrom) was.push_back(transform().TransformPoint(p));
+        std::vector<float> along{0};
+        for (size_t i = 1; i < was.size(); ++i) along.push_back(along.back() + glm::distance(was[i - 1], was[i]));
+        auto wasAt = [&](float s) {
+            size_t i = 1;
+            while (i + 1 < was.size() && along[i] < s) ++i;
+            const float span = along[i] - along[i - 1];
+            return span > 1e-6f ? glm::mix(was[i - 1], was[i], std::clamp((s - along[i - 1]) / span, 0.0f, 1.0f))
+                                : was[i];
+        };
+        const float u = std::min(1.0f, releasedFor / FALL_SECONDS);
+        const float w = u * u;  // it drops, slowly at first
+        std::vector<glm::vec3> out;
+        for (int k = 0; k < POINTS; ++k) {
+            const float f = static_cast<float>(k) / (POINTS - 1);
+            const glm::vec3 hanging = at(length * f) + shift;
+            glm::vec3 p = glm::mix(wasAt(along.back() * f), hanging, w);
+            // It rests on the deck instead of falling through it.
+            if (hasDeck && std::fabs(transform().InverseTransformPoint(p).x - deckMiddle) < deckHalfWidth)
+                p.y = std::max(p.y, deckTop + halfWidth);
+            out.push_back(p);
+        }
+        if (anchor) out.front() = anchor->transform().position() + shift;
+        return out;
+    }
+    const auto* first = bones.size() > 1 ? BodyOf(bones[1]) : nullptr;
+    if (first && first->isKinematic() && !riding.empty()) {
+        // Riding the vehicle rigidly: as it was drawn when the drive began.
+        std::vector<glm::vec3> out;
+        for (const glm::vec3& p : riding) out.push_back(transform().TransformPoint(p));
+        return out;
+    }
+    if (!holding || !Ends(from, to) || !anchor) return DrawnPoints();
+    std::vector<engine::GameObject*> objects;
+    const std::vector<StrapHold::Item> items = CargoOutlines(objects);
+    const std::vector<engine::GameObject*> heldNow = HeldItems();
+    std::vector<bool> held;
+    for (engine::GameObject* go : objects)
+        held.push_back(std::find(heldNow.begin(), heldNow.end(), go) != heldNow.end());
+    const glm::vec3 start = anchor->transform().position();
+    std::vector<glm::vec3> out;
+    // Its rope: the chain, or the path the ratchet pulled it tight along when that is longer.
+    float rope = 0;
+    const std::vector<glm::vec3> taut = TautPath();
+    for (size_t i = 1; i < taut.size(); ++i) rope += glm::distance(taut[i - 1], taut[i]);
+    rope = std::max(rope, ChainLength());
+    const std::vector<glm::vec2> line =
+        StrapHold::LyingPath(glm::vec2(start), glm::vec2(to), items, held, halfWidth, LONGEST_DRAWN * rope);
+    for (const glm::vec2& p : line) out.emplace_back(p.x, p.y, from.z + shift.z);
+    out.front() = start + shift;
+    if (contacts) {
+        // Where the line lies on the top of a stack it holds: both ends of a stretch on it.
+        std::vector<StrapHold::Item> heldItems;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (held[i]) heldItems.push_back(items[i]);
+        auto onTop = [&](const glm::vec2& p) {
+            const auto top = StrapHold::StackTopAt(heldItems, p.x);
+            const auto any = StrapHold::StackTopAt(items, p.x);
+            return top && any && std::fabs(*top - *any) < 1e-3f && std::fabs(p.y - halfWidth - *top) < 0.01f;
+        };
+        for (size_t i = 1; i < line.size(); ++i) {
+            if (!onTop(line[i - 1]) || !onTop(line[i]) || !onTop((line[i - 1] + line[i]) * 0.5f)) continue;
+            if (contacts->empty() || contacts->back().back() != out[i - 1]) contacts->push_back({out[i - 1]});
+            contacts->back().push_back(out[i]);
+        }
+    }
+    return out;
 }

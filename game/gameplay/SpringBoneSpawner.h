@@ -7,6 +7,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/gameplay/StrapHold.h"
 
 namespace engine {
 class Template;
@@ -67,6 +68,35 @@ public:
     // rather than at the last bone: what is drawn each frame, so the strap stays on a clip that
     // has been moved since the last physics step.
     std::vector<glm::vec3> DrawnPoints() const;
+    // What the player sees of the strap, drawn `halfWidth` thick: a buckled strap lies on the tops
+    // of the items it holds and stands off the ones it misses (StrapHold::LyingPath); once the
+    // vehicle has let go of the rope, it falls from where it was drawn into the rope hanging from
+    // the anchor to the clip, resting on the deck where it reaches it; otherwise DrawnPoints.
+    // `contacts`, when given, receives the stretches where it lies on a held item's top.
+    std::vector<glm::vec3> DrawnStrap(float halfWidth, std::vector<std::vector<glm::vec3>>* contacts = nullptr) const;
+    // A strap is drawn at most this many times as long as its rope, or as the path it was pulled
+    // tight along when that is longer (pressed onto fewer of the items it holds when lying on all
+    // of them would take more).
+    static constexpr float LONGEST_DRAWN = 1.095f;
+    // The drawn strap falls into its hanging shape over this long once the vehicle lets go.
+    static constexpr float FALL_SECONDS = 0.6f;
+    // How far down an item the strap has just been pulled tight over settles, and for how long
+    // (drawing only).
+    static constexpr float SETTLE_DEPTH = 0.035f;
+    static constexpr float SETTLE_SECONDS = 0.25f;
+
+    // Whether the clip sits in a buckle with the rope pulled tight over the load (through the drive
+    // too, until the vehicle lets go of the rope).
+    bool Holding() const { return holding; }
+    bool Released() const { return released; }
+    // The items this strap holds (the catch rule, on the path the bones lie on): none unless it is
+    // Holding; while the vehicle drives, the ones it held at the start.
+    std::vector<engine::GameObject*> HeldItems() const;
+    // Every cargo item of the strap's scene as strap-plane outlines, with the objects they came from.
+    static std::vector<StrapHold::Item> CargoOutlines(std::vector<engine::GameObject*>& objects);
+    // The bone centres' path in the strap plane and the radius of a bone.
+    std::vector<glm::vec2> BonePath() const;
+    float boneRadius() const;
 
     void Awake() override;
     void FixedUpdate() override;
@@ -111,6 +141,15 @@ private:
     bool ClipReturning() const;
 
     bool carried = false;
+    bool holding = false;
+    bool released = false;
+    float releasedFor = 0;
+    std::vector<glm::vec3> releasedFrom;  // the strap as drawn when the vehicle let go, in the strap's frame
+    std::vector<engine::Ref<engine::GameObject>> heldAtStart;
+    mutable float lastHalfWidth = 0;  // the half width the strap was last drawn with
+    std::vector<glm::vec3> riding;    // the strap as drawn when it turned rigid, in the strap's frame
+    bool hasDeck = false;             // where the released rope rests: the deck's top, and its middle
+    float deckTop = 0, deckMiddle = 0, deckHalfWidth = 0;  // and half width across (the strap's frame)
     Laid laid = Laid::NONE;
     float eased = 1;
     glm::vec3 tautClip{0};            // where the clip was when the rope was pulled tight

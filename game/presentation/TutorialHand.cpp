@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/app/Time.h"
 #include "engine/data/ComponentRegistry.h"
@@ -12,6 +13,8 @@
 #include "game/autoplay/LevelSolution.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameController.h"
+#include "game/gameplay/BuckleBehavior.h"
+#include "game/gameplay/CarController.h"
 
 HAUL_COMPONENT(TutorialHand) { t.Field("tutorial", &TutorialHand::tutorial); }
 
@@ -31,14 +34,14 @@ void TutorialHand::Awake() {
 
 void TutorialHand::LateUpdate() {
     const bool tutorialUp = tutorial && tutorial->activeInHierarchy();
-    if (!tutorialUp || !FindMove()) {
-        Rest();
-        return;
-    }
     way.clear();
-    if (auto from = ScreenLocator::ScreenPoint(*clip)) way.push_back(*from);
-    for (glm::vec2 corner : overTheLoad()) way.push_back(corner);
-    if (auto to = ScreenLocator::DropScreenPoint(bucklePath)) way.push_back(*to);
+    if (tutorialUp && FindMove()) {
+        if (auto from = ScreenLocator::ScreenPoint(*clip)) way.push_back(*from);
+        for (glm::vec2 corner : overTheLoad()) way.push_back(corner);
+        if (auto to = ScreenLocator::DropScreenPoint(bucklePath)) way.push_back(*to);
+    } else if (!tutorialUp) {
+        TowardTheLoad();
+    }
     if (way.size() < 2) {
         Rest();
         return;
@@ -74,6 +77,49 @@ bool TutorialHand::FindMove() {
     clip = engine::Ref<engine::GameObject>(found);
     overTheLoad = ScreenLocator::OverTheLoad(clipPath, bucklePath);
     return true;
+}
+
+// Any other lobby: the hand presses the first clip still free (the straps in their order) and
+// pulls it a little way toward the middle of the load, without giving away a buckle.
+void TutorialHand::TowardTheLoad() {
+    engine::GameObject* car = engine::GameObject::FindWithTag("Car");
+    engine::Transform* straps = car ? CarController::Part(car->transform(), CarController::STRAPS_PART) : nullptr;
+    if (!straps) return;
+    std::vector<const engine::Transform*> buckled;
+    if (engine::Transform* buckles = CarController::Part(car->transform(), CarController::BUCKLES_PART))
+        for (int i = 0; i < buckles->childCount(); ++i)
+            if (auto* buckle = buckles->GetChild(i)->gameObject().GetComponent<BuckleBehavior>())
+                if (buckle->Occupied() && buckle->occupyBuckle) buckled.push_back(buckle->occupyBuckle.Get());
+    std::optional<glm::vec2> from;
+    for (int i = 0; i < straps->childCount() && !from; ++i) {
+        engine::Transform& strap = *straps->GetChild(i);
+        for (int k = 0; k < strap.childCount(); ++k) {
+            engine::GameObject& part = strap.GetChild(k)->gameObject();
+            if (!part.CompareTag("Clip") ||
+                std::find(buckled.begin(), buckled.end(), &part.transform()) != buckled.end())
+                continue;
+            from = ScreenLocator::ScreenPoint(part);
+            break;
+        }
+    }
+    if (!from) return;
+    glm::vec2 load(0);
+    int items = 0;
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff"))
+        if (auto at = ScreenLocator::ScreenPoint(item->transform().position())) load += *at, ++items;
+    if (!items) return;
+    load /= float(items);
+    const glm::vec2 toward = load - *from;
+    const float length = glm::length(toward);
+    if (length < 1) return;
+    way = {*from, *from + toward * (std::min(length * GESTURE_SHARE, GESTURE_REACH * UnitsToPixels()) / length)};
+}
+
+// Screen pixels per reference pixel of the hand's canvas.
+float TutorialHand::UnitsToPixels() const {
+    engine::RectTransform::Frame frame;
+    engine::Transform* parent = transform().parent();
+    return parent && engine::RectTransform::Resolve(parent->gameObject(), frame) ? frame.unit.y : 1.0f;
 }
 
 void TutorialHand::Rest() {

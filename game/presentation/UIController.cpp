@@ -44,10 +44,13 @@ void UIController::RenderLobby(int level) {
     Show(startButton, false);
     Show(endGameScreen, false);
     SetText(currentLevel, "Level " + std::to_string(level));
+    SetText(failReason, FAIL_REASON_UNKNOWN);
     RenderCountDown(false);
     Show(settingButton, true);
     Show(skipButton, true);
 }
+
+void UIController::ShowLossCause(const std::string& sentence) { SetText(failReason, sentence); }
 
 void UIController::RenderCountDown(bool display) {
     if (countDownText) countDownText->SetEnabled(display);
@@ -155,6 +158,7 @@ HAUL_COMPONENT(UIController) {
     t.Field("starRight", &UIController::starRight);
     t.Field("bestResult", &UIController::bestResult);
     t.Field("failScreen", &UIController::failScreen);
+    t.Field("failReason", &UIController::failReason);
     t.Field("countDownText", &UIController::countDownText);
     t.Field("settingScreen", &UIController::settingScreen);
     t.Field("soundButton", &UIController::soundButton);

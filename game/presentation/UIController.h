@@ -43,6 +43,7 @@ public:
     engine::Ref<engine::Image> starRight;
     engine::Ref<engine::Text> bestResult;
     engine::Ref<engine::GameObject> failScreen;
+    engine::Ref<engine::Text> failReason;     // the fail card's sentence
     engine::Ref<engine::Text> countDownText;  // shown and hidden on the label itself
     engine::Ref<engine::GameObject> settingScreen;
     engine::Ref<engine::Image> soundButton;
@@ -71,6 +72,11 @@ public:
     // The lobby's line with the best stars won on the level ("BEST" and the stars; empty when it
     // was never won).
     virtual void RenderBestResult(int stars);
+    // What lost the level, in words, for the fail card that follows (a new lobby forgets it).
+    virtual void ShowLossCause(const std::string& sentence);
+    // Said on the fail card when nothing more is known.
+    static constexpr const char* FAIL_REASON_UNKNOWN =
+        "Part of the load came off the truck.\nTry the straps on other buckles.";
     virtual void EnableTutorial();
     // true: the strapping controls (start and reset); false: the driving view (caption emptied,
     // reset and skip gone).

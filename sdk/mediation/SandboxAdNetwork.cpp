@@ -185,6 +185,7 @@ void SandboxAdNetwork::OnFrameEnd() {
             if (slot.remaining <= 0) done.push_back(k);
         }
     for (const Key& k : done) FinishLoad(k);
+    LoadViews();
 
     if (showing) {
         showing->elapsed += engine::Time::unscaledDeltaTime;
@@ -200,11 +201,50 @@ void SandboxAdNetwork::OnFrameEnd() {
     }
 }
 
+void SandboxAdNetwork::LoadViews() {
+    if (!initialized) return;
+    const Options& o = Settings();
+    for (auto& [k, view] : views) {
+        if (view.loaded) continue;
+        Slot& load = viewLoads[k];
+        load.remaining -= engine::Time::deltaTime;
+        if (load.remaining > 0) continue;
+        const auto& [format, unit] = k;
+        if (load.status == Status::EMPTY) {
+            TraceSdk(format, "load", unit);
+            load.status = Status::LOADING;
+            load.remaining = o.viewLoadSeconds;
+            continue;
+        }
+        int code = 0;
+        if (!Online()) code = MediationErrorCode::NO_NETWORK;
+        else if (!IsValidUnit(unit)) code = MediationErrorCode::INVALID_AD_UNIT;
+        else if (!IsValidSdkKey(key)) code = MediationErrorCode::AD_LOAD_FAILED;
+        else if (float fill = o.fillRate; !(fill >= 1 || engine::Random::value() < fill))
+            code = MediationErrorCode::NO_FILL;
+        if (!code) {
+            load.status = Status::READY;
+            view.loaded = true;
+            TraceSdk(format, "loaded", unit);
+            continue;
+        }
+        engine::Trace::Emit("ad_sdk", {{"format", ToString(format)},
+                                       {"what", "load_failed"},
+                                       {"unit", unit},
+                                       {"code", code},
+                                       {"error", CodeText(code)}});
+        engine::Trace::Emit("ad_sdk", {{"format", ToString(format)}, {"what", "retry"}, {"delay", o.viewRetrySeconds}});
+        load.status = Status::EMPTY;
+        load.remaining = o.viewRetrySeconds;
+    }
+}
+
 void SandboxAdNetwork::OnEngineReset() {
     initialized = false;
     initializing.reset();
     slots.clear();
     views.clear();
+    viewLoads.clear();
     showing.reset();
 }
 
@@ -235,7 +275,7 @@ void SandboxAdNetwork::SetViewVisible(AdFormat format, const std::string& unit, 
 std::vector<SandboxAdNetwork::View> SandboxAdNetwork::Views() const {
     std::vector<View> out;
     for (const auto& [k, v] : views)
-        if (v.visible && IsValidUnit(v.unit) && Online()) out.push_back(v);
+        if (v.visible && v.loaded && IsValidUnit(v.unit) && Online()) out.push_back(v);
     return out;
 }
 

@@ -38,6 +38,8 @@ public:
         float rewardedSeconds = 5;
         float rewardedClosableAfter = 1;
         float autoCloseAfterEnd = 0.5f;
+        float viewLoadSeconds = 0.3f;  // a banner's load (fixed: it draws nothing from the generator)
+        float viewRetrySeconds = 10;   // a banner that failed to load tries again after this
     };
     // Read whenever a network makes a decision (set from the command line before the game runs).
     static Options& Settings();
@@ -76,7 +78,11 @@ public:
         AdViewPosition position = AdViewPosition::BOTTOM_CENTER;
         AdColor background;
         bool visible = false;
+        bool loaded = false;  // filled: only a loaded view is drawn
     };
+    // The views to draw: shown, loaded, with a valid unit, while online. A view loads as soon as
+    // it is created (once the SDK has started), filled like the full-screen formats (`fillRate`,
+    // no network); a failed load is traced and tried again after `viewRetrySeconds`.
     std::vector<View> Views() const;
 
     // 16 hexadecimal digits.
@@ -113,6 +119,8 @@ private:
     std::optional<double> initializing;
     std::map<Key, Slot> slots;
     std::map<Key, View> views;
+    std::map<Key, Slot> viewLoads;
+    void LoadViews();
     std::optional<Shown> showing;
     bool joined = false;
 };

@@ -22,6 +22,7 @@ struct Play {
     int level = 0;
     std::string what;  // "strap", "idle" or "decoy N"
     GameRun run;
+    bool everyStrapFastened = false;
 };
 
 std::string States(const GameRun& run) {
@@ -52,7 +53,8 @@ protected:
 
     // A headless run (fixed frame time), or with `window` a real window (offscreen through SDL)
     // running in real time; `fps` is the frame rate (headless: the frame time is 1/fps).
-    std::future<Play> Launch(int level, std::string what, std::vector<std::string> extra, bool window = false, int fps = 60) {
+    std::future<Play> Launch(int level, std::string what, std::vector<std::string> extra, bool window = false,
+                             int fps = 60, bool everyStrapFastened = false) {
         std::string name = "l" + std::to_string(level) + "_" + std::to_string(launched++);
         std::string dataDir = (tempDir / (name + "_data")).string();
         std::string trace = (tempDir / (name + ".jsonl")).string();
@@ -61,8 +63,11 @@ protected:
         if (!window) args.push_back("--headless");
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<std::string> env;
-        if (window) env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"};
-        return std::async(std::launch::async, [=] { return Play{level, what, RunGame(args, trace, env)}; });
+        // Software GL draws each window on one core, so that many windows can run side by side.
+        if (window) env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1"};
+        return std::async(std::launch::async, [=] {
+            return Play{level, what, RunGame(args, trace, env), everyStrapFastened};
+        });
     }
 
     // Every plan of every level: the bot's solution, idle, and each decoy the level lists.
@@ -70,6 +75,7 @@ protected:
         int level;
         std::string what;
         std::vector<std::string> args;
+        bool everyStrapFastened = false;  // the plan puts every strap of the level in a buckle
     };
     std::vector<Plan> AllPlans() {
         std::vector<Plan> plans;
@@ -91,9 +97,14 @@ protected:
             EXPECT_TRUE(scene.contains("solution") && !scene["solution"].empty()) << file << " carries no solution";
             plans.push_back({level, "strap", {"--bot", "strap"}});
             plans.push_back({level, "idle", {"--bot", "idle"}});
+            const auto straps =
+                scene["objects"][0].value("/overrides/Straps/children"_json_pointer, nlohmann::json::array()).size();
             if (scene.contains("decoys"))
                 for (size_t i = 0; i < scene["decoys"].size(); ++i)
-                    plans.push_back({level, "decoy " + std::to_string(i + 1), {"--script", WriteDecoyScript(level, i, scene["decoys"][i])}});
+                    plans.push_back({level,
+                                     "decoy " + std::to_string(i + 1),
+                                     {"--script", WriteDecoyScript(level, i, scene["decoys"][i])},
+                                     straps > 0 && scene["decoys"][i].size() == straps});
         }
         return plans;
     }
@@ -109,8 +120,10 @@ protected:
 TEST_F(LevelsTest, TheSolutionWinsAndIdleAndDecoyPlansLoseEveryLevel) {
     UseRealAssets();
     std::vector<std::future<Play>> plays;
-    for (const Plan& plan : AllPlans()) plays.push_back(Launch(plan.level, plan.what, plan.args));
+    for (const Plan& plan : AllPlans())
+        plays.push_back(Launch(plan.level, plan.what, plan.args, false, 60, plan.everyStrapFastened));
 
+    bool sawEveryStrapFastened = false;
     for (auto& f : plays) {
         Play p = f.get();
         const GameRun& run = p.run;
@@ -136,8 +149,29 @@ TEST_F(LevelsTest, TheSolutionWinsAndIdleAndDecoyPlansLoseEveryLevel) {
             int breakAt = run.IndexOf("sound", "name", "Break");
             ASSERT_GE(breakAt, 0) << "cargo reaches the ground";
             EXPECT_LT(breakAt, lost);
+            // Why, for the trace and the fail card: the item that touched the road first.
+            auto downs = run.Events("cargo_down");
+            auto causes = run.Events("loss_cause");
+            ASSERT_EQ(causes.size(), 1u) << "one loss, one cause";
+            ASSERT_FALSE(downs.empty());
+            const auto& cause = causes.front();
+            EXPECT_EQ(cause["item"], downs.front()["item"]);
+            EXPECT_TRUE(cause["phase"] == "speed-up" || cause["phase"] == "cruise" || cause["phase"] == "braking")
+                << cause;
+            EXPECT_TRUE(cause["held"].is_boolean()) << cause;
+            EXPECT_TRUE(cause["gap"].is_null() || cause["gap"].is_number()) << cause;
+            if (p.what == "idle") {
+                EXPECT_TRUE(cause["gap"].is_null()) << "nothing is buckled: no strap runs over anything";
+            }
+            const std::string card = cause.value("card", "");
+            EXPECT_FALSE(card.empty());
+            if (p.everyStrapFastened) {
+                sawEveryStrapFastened = true;
+                EXPECT_EQ(card.find("Buckle a strap"), std::string::npos) << "every strap is in a buckle: " << card;
+            }
         }
     }
+    EXPECT_TRUE(sawEveryStrapFastened) << "some decoy fastens every strap";
 }
 
 // On an open-front vehicle a stop bar holds the load through the start and only straps hold it at
@@ -172,6 +206,7 @@ TEST_F(LevelsTest, OpenFrontLevelsAreLostWhileBraking) {
         EXPECT_LT(at, GameController::DRIVE_SECONDS) << "landed after the time was up";
         EXPECT_GE(p.run.IndexOf("level_state", "state", "Lost"), 0);
         EXPECT_EQ(p.run.IndexOf("level_state", "state", "Won"), -1);
+        EXPECT_GE(p.run.IndexOf("loss_cause", "phase", "braking"), 0) << "the loss is put down to the braking";
     }
 }
 
@@ -195,10 +230,17 @@ protected:
                 plans.push_back(std::move(plan));
         return plans;
     }
-    void ExpectTheSameOutcomes(const std::vector<Mode>& modes) {
+    // `part` of `parts`: only every parts-th plan from the part-th on (a table split into tests that
+    // run side by side); all of them when parts is 1.
+    void ExpectTheSameOutcomes(const std::vector<Mode>& modes, int part = 0, int parts = 1) {
         UseRealAssets();
         const bool anyWindow = std::any_of(modes.begin(), modes.end(), [](const Mode& m) { return m.window; });
-        const auto plans = anyWindow ? WindowPlans() : AllPlans();
+        std::vector<Plan> plans;
+        {
+            auto all = anyWindow ? WindowPlans() : AllPlans();
+            ASSERT_FALSE(all.empty());
+            for (size_t i = static_cast<size_t>(part); i < all.size(); i += static_cast<size_t>(parts)) plans.push_back(all[i]);
+        }
         for (const Mode& mode : modes) {
             // Windows run in real time, a few at once however busy the machine is; a window held to
             // 10 frames a second mostly waits, so more of those run together.
@@ -225,13 +267,19 @@ TEST_F(FrameRateTest, EveryPlanEndsTheSameAtAnyHeadlessFrameRate) {
 
 // In a real window frames vary in length and run in real time (a few windows at once, however busy
 // the machine is): every plan still ends as it does headless, at 60 frames a second and held to 10.
-TEST_F(FrameRateTest, EveryPlanEndsTheSameInAWindowAt60FramesASecond) {
-    ExpectTheSameOutcomes({{true, 60, "window 60 fps"}});
+// The window tables come in WINDOW_PARTS parts, each its own test, which CTest runs side by side.
+constexpr int WINDOW_PARTS = 26;
+class FrameRateWindowTest : public FrameRateTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameRateWindowTest, EveryPlanEndsTheSameInAWindowAt60FramesASecond) {
+    ExpectTheSameOutcomes({{true, 60, "window 60 fps"}}, GetParam(), WINDOW_PARTS);
 }
 
-TEST_F(FrameRateTest, EveryPlanEndsTheSameInAWindowAt10FramesASecond) {
-    ExpectTheSameOutcomes({{true, 10, "window 10 fps"}});
+TEST_P(FrameRateWindowTest, EveryPlanEndsTheSameInAWindowAt10FramesASecond) {
+    ExpectTheSameOutcomes({{true, 10, "window 10 fps"}}, GetParam(), WINDOW_PARTS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, FrameRateWindowTest, ::testing::Range(0, WINDOW_PARTS));
 
 // A long session: the level played after hundreds of others ends as it does when played first.
 TEST_F(LevelsTest, ThreeHundredLevelsInOneRunAreAllWon) {

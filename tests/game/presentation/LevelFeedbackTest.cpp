@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -33,15 +34,17 @@
 #include "game/core/GameOptions.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GroundBehavior.h"
+#include "game/gameplay/LossCause.h"
+#include "game/gameplay/LossReplay.h"
 #include "game/presentation/TutorialHand.h"
 #include "game/presentation/UIController.h"
 #include "support/EngineTest.h"
 
 namespace {
 
-// Phone-sized portrait windows: the desktop window, a common 9:19.5 phone, a tall 9:21 one and a
-// short 2:3 one.
-const glm::ivec2 SCREENS[] = {{540, 960}, {540, 1170}, {480, 1120}, {600, 900}};
+// Phone-sized portrait windows: the desktop window, a common 9:19.5 phone, a tall 9:21 one, a
+// narrow 9:19.5 one and a short 2:3 one.
+const glm::ivec2 SCREENS[] = {{540, 960}, {540, 1170}, {480, 1120}, {390, 844}, {600, 900}};
 
 // Levels 1..N, one for each distinct level file (the build list lists every level file once, in
 // order, before the scenes that replay them).
@@ -80,6 +83,17 @@ std::optional<engine::UIRect> Projected(const engine::GameObject& object) {
             out->max = glm::max(out->max, glm::vec2(s));
         }
     }
+    return out;
+}
+
+// What the player must see of the level: the vehicle with its clips and buckles, and its cargo
+// (which rides free of the vehicle's object through the drive).
+std::vector<std::pair<std::string, engine::UIRect>> VehicleAndLoad() {
+    std::vector<std::pair<std::string, engine::UIRect>> out;
+    if (engine::GameObject* car = engine::GameObject::FindWithTag("Car"))
+        if (auto drawn = Projected(*car)) out.emplace_back("the vehicle", *drawn);
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff"))
+        if (auto drawn = Projected(*item)) out.emplace_back(item->name, *drawn);
     return out;
 }
 
@@ -138,8 +152,9 @@ protected:
 };
 
 // Every level strapped and driven in one run (the bot continues after each win): all through
-// the countdown, on every phone screen, its label's rectangle stays clear of every cargo item.
-TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheLoad) {
+// the countdown, on every phone screen, its label's rectangle stays clear of the vehicle (clips
+// and buckles included) and of every cargo item.
+TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheVehicleOrItsLoad) {
     const int levels = LevelCount();
     Start(1, BotPlayer::Mode::STRAP);
     for (int level = 1; level <= levels; ++level) {
@@ -154,12 +169,14 @@ TEST_F(LevelFeedbackTest, TheCountdownNeverCoversTheLoad) {
                 OnEveryScreen([&](glm::ivec2 screen) {
                     engine::UIRect count = label->GetComponent<engine::RectTransform>()->ScreenRect();
                     ASSERT_GT(count.size().x, 0);
-                    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
-                        auto drawn = Projected(*item);
-                        ASSERT_TRUE(drawn) << item->name;
-                        ASSERT_FALSE(Overlap(count, *drawn))
-                            << item->name << " on a " << Name(screen) << " screen at t " << engine::Time::time;
-                    }
+                    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff"))
+                        ASSERT_TRUE(Projected(*item)) << item->name;
+                    for (const auto& [what, drawn] : VehicleAndLoad())
+                        ASSERT_FALSE(Overlap(count, drawn))
+                            << "the countdown covers " << what << " on a " << Name(screen) << " screen at t "
+                            << engine::Time::time << ": countdown y " << count.min.y << ".." << count.max.y << ", "
+                            << what << " x " << drawn.min.x << ".." << drawn.max.x << " y " << drawn.min.y << ".."
+                            << drawn.max.y;
                     ++checked;
                 });
             Frames(5);
@@ -215,18 +232,133 @@ TEST_F(LevelFeedbackTest, TheLevelOneHandShowsTheFirstMoveUntilTheFirstGrab) {
     EXPECT_FALSE(hand->gameObject().activeInHierarchy());
 }
 
-TEST_F(LevelFeedbackTest, OnOtherLevelsTheGuideHandStaysAtRest) {
-    Start(2, std::nullopt);
+class GuideHandTest : public LevelFeedbackTest, public ::testing::WithParamInterface<int> {};
+
+// Any other lobby, on a small truck and on the long trailer: the hand presses the first free clip
+// and pulls it toward the load, again and again, while the guide is up.
+TEST_P(GuideHandTest, TheGuideHandPressesTheFirstFreeClipAndPullsTowardTheLoad) {
+    Start(GetParam(), std::nullopt);
     ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
     auto* hand = engine::FindObjectOfType<TutorialHand>(true);
     ASSERT_NE(hand, nullptr);
     ASSERT_TRUE(hand->gameObject().activeInHierarchy()) << "the guide is up";
+    engine::GameObject* clip = ScreenLocator::Find("Strap1/Clip");
+    ASSERT_NE(clip, nullptr);
+    const glm::vec2 clipAt = *ScreenLocator::ScreenPoint(*clip);
+    glm::vec2 load(0);
+    int items = 0;
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff"))
+        load += *ScreenLocator::ScreenPoint(item->transform().position()), ++items;
+    load /= float(items);
     auto* rect = hand->GetComponent<engine::RectTransform>();
-    const engine::UIRect first = rect->ScreenRect();
-    for (int frame = 0; frame < 120; ++frame) {
+
+    int onClip = 0;
+    bool wasOnClip = false;
+    float farthest = 0, nearestToLoad = glm::distance(clipAt, load);
+    for (int frame = 0; frame < int(2.5f * TutorialHand::CYCLE * 60); ++frame) {
         Frames(1);
-        EXPECT_FALSE(hand->Showing());
-        EXPECT_EQ(rect->ScreenRect().min, first.min);
+        ASSERT_TRUE(hand->Showing());
+        engine::UIRect r = rect->ScreenRect();
+        glm::vec2 tip = r.min + TutorialHand::FINGERTIP * r.size();
+        bool nowOnClip = glm::distance(tip, clipAt) < 3;
+        if (nowOnClip && !wasOnClip) ++onClip;
+        wasOnClip = nowOnClip;
+        farthest = std::max(farthest, glm::distance(tip, clipAt));
+        nearestToLoad = std::min(nearestToLoad, glm::distance(tip, load));
+    }
+    EXPECT_GE(onClip, 2) << "it presses the clip again and again";
+    EXPECT_GT(farthest, 30) << "and moves away from it";
+    EXPECT_LT(nearestToLoad, glm::distance(clipAt, load) - 30) << "toward the load";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GuideHandTest, ::testing::Values(2, 33));
+
+// Every level's lobby, on every phone screen: the guide's hint (and the first level's card) stays
+// clear of the vehicle, its clips, buckles and load (the guide's hand itself points at a clip).
+TEST_F(LevelFeedbackTest, TheLobbyHintNeverCoversTheVehicle) {
+    const int levels = LevelCount();
+    Start(1, std::nullopt);
+    for (int level = 1; level <= levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        if (level > 1) Controller()->SkipLevel();
+        ASSERT_TRUE(RunUntil(LevelState::Ready, 20));
+        ASSERT_EQ(Controller()->currentLevel, level);
+        ASSERT_NE(ScreenLocator::Find("GuidePill"), nullptr) << "every lobby shows the hint";
+        EXPECT_EQ(ScreenLocator::Find("Tutorial") != nullptr, level == 1) << "the first level's card says how to play";
+        OnEveryScreen([&](glm::ivec2 screen) {
+            for (const char* part : {"GuidePill", "Tutorial"}) {
+                engine::GameObject* shown = ScreenLocator::Find(part);
+                if (!shown) continue;
+                const engine::UIRect hint = shown->GetComponent<engine::RectTransform>()->ScreenRect();
+                ASSERT_GT(hint.size().x, 0);
+                EXPECT_TRUE(hint.min.y >= 0 && hint.max.y <= screen.y)
+                    << part << " is on a " << Name(screen) << " screen";
+                for (const auto& [what, drawn] : VehicleAndLoad())
+                    EXPECT_FALSE(Overlap(hint, drawn))
+                        << part << " covers " << what << " on a " << Name(screen) << " screen: y " << hint.min.y << ".."
+                        << hint.max.y << ", " << what << " y " << drawn.min.y << ".." << drawn.max.y;
+            }
+        });
+    }
+}
+
+// The end cards, their buttons and the countdown are laid out above the banner strip, on every
+// phone screen.
+TEST_F(LevelFeedbackTest, NothingThatMattersIsUnderTheBanner) {
+    Start(1, std::nullopt);
+    ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
+    // Everything shown at once, as if a card were up over a banner.
+    auto show = [](const std::string& name) {
+        engine::GameObject* found = nullptr;
+        engine::ForEachObject([&](engine::GameObject& go) {
+            if (!found && go.name == name) found = &go;
+        });
+        ASSERT_NE(found, nullptr) << name;
+        found->SetActive(true);
+    };
+    for (const char* part : {"EndGameScreen", "SuccessScreen", "FailScreen", "AdBanner"}) show(part);
+    UI()->countDownText->SetEnabled(true);
+    OnEveryScreen([&](glm::ivec2 screen) {
+        const engine::UIRect banner = RectOf("adBannerStrip");
+        ASSERT_GT(banner.size().y, 0);
+        EXPECT_NEAR(banner.max.y, screen.y, 1) << "the banner is at the bottom";
+        for (const char* part : {"SuccessCard", "continueButton", "FailCard", "retryButton", "FailBody", "CountDown"}) {
+            const engine::UIRect r = RectOf(part);
+            EXPECT_LE(r.max.y, banner.min.y) << part << " reaches under the banner on a " << Name(screen) << " screen";
+        }
+    });
+}
+
+// The longest things the fail card says stay inside its text box, clear of the retry button, on
+// every phone screen.
+TEST_F(LevelFeedbackTest, TheFailCardsSentenceFitsItsBox) {
+    Start(1, std::nullopt);
+    ASSERT_TRUE(RunUntil(LevelState::Ready, 10));
+    UI()->RenderEndGameScreen(false, "00:00:01");
+    LossCause longest;
+    longest.words = "right grey cable reel";
+    longest.round = true;
+    longest.gap = 0.8f;
+    LossCause pipes;
+    pipes.words = "orange pipes";
+    pipes.plural = pipes.round = true;
+    pipes.phase = LossCause::Phase::BRAKING;
+    pipes.gap = 0.8f;
+    for (const LossCause& cause : {longest, pipes}) {
+        UI()->ShowLossCause(cause.Sentence());
+        engine::Text& label = *UI()->failReason;
+        OnEveryScreen([&](glm::ivec2 screen) {
+            engine::RectTransform::Frame frame;
+            ASSERT_TRUE(engine::RectTransform::Resolve(label.gameObject(), frame));
+            const engine::UIRect box = frame.rect, button = RectOf("retryButton");
+            const auto quads = label.Layout(box, label.FittedPixelSize(box, label.fontSize * frame.unit.y));
+            ASSERT_FALSE(quads.empty());
+            for (const auto& q : quads) {
+                ASSERT_TRUE(q.min.y >= box.min.y - 1 && q.max.y <= box.max.y + 1 && q.min.x >= box.min.x - 1 && q.max.x <= box.max.x + 1)
+                    << "\"" << label.text << "\" leaves its box on a " << Name(screen) << " screen";
+                ASSERT_LT(q.max.y, button.min.y) << "the sentence runs into the retry button on a " << Name(screen) << " screen";
+            }
+        });
     }
 }
 
@@ -244,11 +376,24 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     // Frames of one physics step from here, so the touch and the loss fall on exact steps.
     const float step = 0.02f;
     int steps = 0;
+    engine::GameObject* marked = nullptr;
+    bool followedOverTheSide = false;
     while (ground->checking && steps < 400) {
         Frames(1, step);
         ++steps;
+        // The first item to come loose is marked from then on, and the camera follows it once it
+        // leaves the vehicle.
+        if (!marked) marked = ground->Watch().Marked();
+        if (marked) {
+            ASSERT_EQ(ground->Watch().Marked(), marked) << "one item is marked, once";
+            for (auto* r : marked->GetComponentsInChildren<engine::MeshRenderer>())
+                ASSERT_GT(r->sharedMaterial()->emission.r, 0) << marked->name << " glows";
+        }
+        followedOverTheSide = followedOverTheSide || (marked && camera->Held() == &marked->transform());
     }
     ASSERT_FALSE(ground->checking) << "an item touched the road";
+    ASSERT_NE(marked, nullptr) << "the item that came loose was marked before anything touched the road";
+    EXPECT_TRUE(followedOverTheSide) << "the camera followed " << marked->name << " as it left the vehicle";
     engine::Transform* fallen = camera->Held();
     ASSERT_NE(fallen, nullptr) << "the camera turns to the item that touched the road";
     EXPECT_TRUE(fallen->gameObject().CompareTag("Stuff"));
@@ -263,20 +408,45 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
                 auto drawn = Projected(fallen->gameObject());
                 ASSERT_TRUE(drawn) << Name(screen);
                 EXPECT_FALSE(Overlap(label->GetComponent<engine::RectTransform>()->ScreenRect(), *drawn))
-                    << "the countdown covers the fallen item on a " << Name(screen) << " screen";
+                    << "the countdown covers the fallen item on a " << Name(screen) << " screen: item y "
+                    << drawn->min.y << ".." << drawn->max.y << " at step " << steps - touched;
             });
     }
     ASSERT_EQ(Controller()->State(), LevelState::Lost);
+    // The fail card says what happened to the item that touched the road; with nothing strapped
+    // it was under no strap, and the card asks for one.
+    ASSERT_TRUE(ground->Watch().Cause());
+    const LossCause cause = *ground->Watch().Cause();
+    EXPECT_EQ(cause.item, fallen->gameObject().name);
+    EXPECT_FALSE(cause.held);
+    EXPECT_FALSE(cause.gap) << "no strap crossed it";
+    EXPECT_EQ(UI()->failReason->text, cause.Sentence());
+    EXPECT_NE(UI()->failReason->text.find(cause.words), std::string::npos) << UI()->failReason->text;
+    EXPECT_NE(UI()->failReason->text.find("Buckle a strap"), std::string::npos) << UI()->failReason->text;
     EXPECT_EQ(steps - touched, int(GroundBehavior::LOSS_DELAY / step + 0.5f)) << "the loss comes 1.5 s after the touch";
 
     // The road's collider is off now; what lay on it is left in sight where it lay, drawn once.
     engine::GameObject* still = engine::GameObject::Find(fallen->gameObject().name + " (still)");
     ASSERT_NE(still, nullptr) << "the fallen item stays in sight";
     EXPECT_FALSE(Projected(fallen->gameObject())) << "the item itself is no longer drawn";
-    // As long as the card is up (the built-in player retries after a while).
-    int seen = 0;
-    for (Frames(10, step); Controller()->State() == LevelState::Lost; Frames(10, step)) {
+    // The player reads the card a while (the built-in player would retry at once).
+    bot.reset();
+    // As long as the card is up: the last moments of
+    // the drive are drawn again (the still copy moved along the record: it came off the vehicle),
+    // then the picture the loss left holds, and the item lies in sight on the road.
+    int seen = 0, replayed = 0;
+    float farthestBack = 0;
+    const float reading = 2 * (LossReplay::SECONDS + LossReplay::HOLD_SECONDS);
+    for (Frames(10, step); Controller()->State() == LevelState::Lost && steps < touched + 75 + int(reading / step);
+         Frames(10, step)) {
+        steps += 10;
+        if (ground->LastMoments().Playing()) {
+            ++replayed;
+            farthestBack = std::max(farthestBack, glm::length(still->transform().position()));
+            continue;
+        }
         ++seen;
+        EXPECT_EQ(still->transform().position(), glm::vec3(0)) << "the replay ends where the item lies";
         // The lowest drawn point (not the corner of a bounding box: a drum that rolled is round).
         glm::vec3 lowest(1e9f);
         for (auto* r : still->GetComponentsInChildren<engine::MeshRenderer>()) {
@@ -297,6 +467,8 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
             }
         });
     }
+    EXPECT_GT(replayed, 5) << "the loss was shown again";
+    EXPECT_GT(farthestBack, 0.5f) << "from before the item reached the road";
     EXPECT_GT(seen, 5) << "the fail card was up for a while";
 }
 

@@ -212,6 +212,21 @@ TEST_F(UIControllerTest, ALossHidesTheCountDownAtOnceAndTheNextDriveCountsFromFi
     EXPECT_EQ(ui->countDownText->text, "4");
 }
 
+// The fail card tells what lost this level; the next level's card never repeats an old story.
+TEST_F(UIControllerTest, TheFailCardSaysWhatLostThisLevelOnly) {
+    ASSERT_TRUE(ui->failReason);
+    ui->RenderLobby(4);
+    const std::string unknown = ui->failReason->text;
+    EXPECT_EQ(unknown, UIController::FAIL_REASON_UNKNOWN);
+    EXPECT_EQ(unknown.find("Fasten more straps"), std::string::npos);
+    ui->ShowLossCause("The red crate wasn't under a strap - it slid off as the truck sped up.");
+    ui->RenderEndGameScreen(false, "00:00:09");
+    EXPECT_EQ(ui->failReason->text, "The red crate wasn't under a strap - it slid off as the truck sped up.");
+    ui->RenderLobby(5);
+    ui->RenderEndGameScreen(false, "00:00:04");
+    EXPECT_EQ(ui->failReason->text, unknown);
+}
+
 TEST_F(UIControllerTest, StartingTheCountDownTwiceLeavesOneCount) {
     ui->RenderCountDown(true);
     RunSeconds(2.5);

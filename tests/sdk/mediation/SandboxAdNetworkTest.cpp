@@ -188,10 +188,54 @@ TEST_F(SandboxAdNetworkTest, TheBannerIsVisibleOnlyOnceCreatedAndShown) {
     network->SetBannerBackgroundColor(UNIT, {0, 0, 0, 1});
     EXPECT_TRUE(network->Views().empty()) << "created hidden";
     network->ShowBanner(UNIT);
+    EXPECT_TRUE(network->Views().empty()) << "shown before it has loaded";
+    RunSeconds(2 * sdk::SandboxAdNetwork::Settings().viewLoadSeconds);
     ASSERT_EQ(network->Views().size(), 1u);
     EXPECT_EQ(network->Views()[0].position, sdk::AdViewPosition::BOTTOM_CENTER);
     network->HideBanner(UNIT);
     EXPECT_TRUE(network->Views().empty());
+}
+
+// A banner is filled like the full-screen formats: with no fill or no network there is none, the
+// failure is traced and the banner tries again, and shows once a load fills.
+TEST_F(SandboxAdNetworkTest, TheBannerShowsOnlyWhenALoadFillsAndRetriesAfterAFailure) {
+    const struct {
+        const char* what;
+        float fill;
+        bool online;
+        int code;
+    } cases[] = {{"no fill", 0, true, MediationErrorCode::NO_FILL},
+                 {"no network", 1, false, MediationErrorCode::NO_NETWORK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        network = std::make_shared<sdk::SandboxAdNetwork>();
+        trace.clear();
+        sdk::SandboxAdNetwork::Settings().fillRate = c.fill;
+        engine::Application::internetReachability = c.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                             : engine::NetworkReachability::NotReachable;
+        Start();
+        network->CreateBanner(UNIT, sdk::AdViewPosition::BOTTOM_CENTER);
+        network->ShowBanner(UNIT);
+        RunSeconds(1);
+        EXPECT_TRUE(network->Views().empty()) << "no banner";
+        int failed = 0, retries = 0;
+        for (auto& line : trace) {
+            auto j = nlohmann::json::parse(line);
+            if (j["event"] != "ad_sdk" || j["format"] != "banner") continue;
+            if (j["what"] == "load_failed") {
+                ++failed;
+                EXPECT_EQ(j["code"], c.code);
+            }
+            retries += j["what"] == "retry";
+        }
+        EXPECT_EQ(failed, 1) << "the failure is traced";
+        EXPECT_EQ(retries, 1) << "and a retry planned";
+        // The fill comes back (or the network): the next try fills and the banner shows.
+        sdk::SandboxAdNetwork::Settings().fillRate = 1;
+        engine::Application::internetReachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+        RunSeconds(sdk::SandboxAdNetwork::Settings().viewRetrySeconds + 1);
+        EXPECT_EQ(network->Views().size(), 1u) << "the retry filled";
+    }
 }
 
 TEST_F(SandboxAdNetworkTest, EveryRequestAndReportIsTraced) {

@@ -1,0 +1,71 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/Ref.h"
+#include "game/gameplay/LossCause.h"
+
+namespace engine {
+class GameObject;
+class Material;
+}  // namespace engine
+class CarController;
+
+// Watches one drive for the player's sake (drawing and wording only; it never touches a body):
+// what each item looked like and how far the nearest strap ran above it when the vehicle set off,
+// the first item that slides from its place (marked with a pulsing glow from then on, a still
+// copy of it keeps the mark), and the first one that touches the road, in which part of the
+// drive. From that it tells why the level was lost.
+class LossWatch {
+public:
+    // An item counts as come loose once it is this far (world units) from where it rode at the
+    // start, measured against the vehicle.
+    static constexpr float SLID = 0.35f;
+
+    // The vehicle sets off now: its straps are in place, its cargo is about to ride free.
+    void SetOff(CarController& car);
+    // Each physics step of the drive.
+    void Step();
+    // The drive is over or forgotten: the mark stays on what it marked, nothing else is watched.
+    void Stop();
+    // `item` is the first cargo to touch the road.
+    void Touched(engine::GameObject& item);
+    // `item` has left the vehicle (the fall detector saw it): it is marked if nothing is yet.
+    void Left(engine::GameObject& item);
+
+    bool watching() const { return static_cast<bool>(car); }
+    // The item marked as the first to come loose (nullptr when none).
+    engine::GameObject* Marked() const { return marked.Get(); }
+    // `item` is further forward on the vehicle than it rode at the start (by more than SLID).
+    bool WentForward(const engine::GameObject& item) const;
+    // What lost the level, once an item has touched the road.
+    std::optional<LossCause> Cause() const { return cause; }
+
+    // The mark: a white glow added to the item's colours (any colour reads as lit up), pulsing
+    // between a third of it and all of it, a full swing every PULSE_SECONDS.
+    static constexpr glm::vec3 MARK_GLOW{0.5f, 0.5f, 0.45f};
+    static constexpr float PULSE_SECONDS = 0.6f;
+
+private:
+    struct Watched {
+        engine::Ref<engine::GameObject> item;
+        glm::vec3 onVehicle{0};  // its place relative to the vehicle at the start
+        std::string words;
+        bool round = false, plural = false;
+        std::optional<float> gap;
+    };
+    void Mark(engine::GameObject& item);
+    Watched* Find(const engine::GameObject& item);
+    const Watched* Find(const engine::GameObject& item) const;
+
+    engine::Ref<CarController> car;
+    std::vector<Watched> items;
+    bool openFront = false, allFastened = false;
+    engine::Ref<engine::GameObject> marked;
+    std::vector<std::shared_ptr<engine::Material>> markMaterials;
+    float pulse = 0;
+    std::optional<LossCause> cause;
+};
