@@ -69,7 +69,8 @@ bool SharesAFileOf(const std::filesystem::path& file, const std::filesystem::pat
     if (::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_nlink < 2) return false;
     std::error_code ec;
     int looked = 0;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end && looked < 10000; it.increment(ec), ++looked) {
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end && looked < 10000;
+         it.increment(ec), ++looked) {
         struct stat entry {};
         if (::lstat(it->path().c_str(), &entry) == 0 && entry.st_dev == target.st_dev && entry.st_ino == target.st_ino)
             return true;

@@ -266,14 +266,16 @@ TEST_F(QuitTest, OneGamePerDataFolderTheSecondPlaysWithSavingOffAndAKillFreesThe
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     auto snapshot = [&] {
         std::map<std::string, std::string> files;
-        for (auto& e : std::filesystem::directory_iterator(held)) files[e.path().filename().string()] = ReadAll(e.path());
+        for (auto& e : std::filesystem::directory_iterator(held))
+            files[e.path().filename().string()] = ReadAll(e.path());
         return files;
     };
     auto before = snapshot();
     auto visitor = RunGame({"--headless", "--bot", "strap", "--levels-played", "2", "--data-dir", held.string()});
     EXPECT_EQ(visitor.exitCode, 0) << visitor.output;
     EXPECT_EQ(snapshot(), before) << visitor.output;
-    EXPECT_EQ(Occurrences(visitor.output, held.string()), 1u) << "said once, nothing else about the folder: " << visitor.output;
+    EXPECT_EQ(Occurrences(visitor.output, held.string()), 1u)
+        << "said once, nothing else about the folder: " << visitor.output;
     ::close(lock);
 
     // Killed, the first game leaves nothing held: the next one saves.
