@@ -1,8 +1,13 @@
 #include "CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <type_traits>
 
 #include "sdk/backend/DependencyStatus.h"
 
@@ -12,6 +17,15 @@ template <class T>
 bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    if constexpr (std::is_floating_point_v<T>) {
+        // A number written in full but too small or too large for T: the nearest value (0 or a
+        // subnormal, infinity), which the range checks then judge like any other.
+        if (ec == std::errc::result_out_of_range && ptr == end) {
+            out = std::is_same_v<T, float> ? std::strtof(text.c_str(), nullptr)
+                                           : static_cast<T>(std::strtod(text.c_str(), nullptr));
+            return true;
+        }
+    }
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
@@ -23,7 +37,64 @@ std::optional<std::string> NotAFile(const std::string& option, const std::string
     return std::nullopt;
 }
 
+// Where a file name leads: the file's own links followed (also one that points at nothing yet), then
+// the real path of the folder holding it.
+std::filesystem::path WhereItLeads(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::absolute(name, ec).lexically_normal();
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = (target.is_absolute() ? target : p.parent_path() / target).lexically_normal();
+    }
+    fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
+    return (ec ? p.parent_path() : folder) / p.filename();
+}
+
+bool IsInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    auto f = file.begin();
+    for (auto d = folder.begin(); d != folder.end(); ++d, ++f) {
+        if (d->empty() && std::next(d) == folder.end()) break;  // a trailing separator
+        if (f == file.end() || *f != *d) return false;
+    }
+    return f != file.end();
+}
+
+// A file elsewhere that is a second name (a hard link) of a file of the data folder.
+bool SharesAFileOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_nlink < 2) return false;
+    std::error_code ec;
+    int looked = 0;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end && looked < 10000;
+         it.increment(ec), ++looked) {
+        struct stat entry {};
+        if (::lstat(it->path().c_str(), &entry) == 0 && entry.st_dev == target.st_dev && entry.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<std::string> CommandLine::CheckOutputsOutside(const std::string& dataFolder) const {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(dataFolder, ec), ec);
+    if (ec) return std::nullopt;
+    const std::pair<const char*, const std::string*> outputs[] = {{"--trace", &traceFile},
+                                                                  {"--screenshot", &screenshotFile}};
+    for (auto& [option, name] : outputs) {
+        if (name->empty()) continue;
+        std::filesystem::path leads = WhereItLeads(*name);
+        if (IsInside(leads, folder) || SharesAFileOf(leads, folder))
+            return std::string(option) + ": '" + *name + "' is inside the data folder '" + dataFolder +
+                   "'; writing there could overwrite the saved progress (choose a file elsewhere)";
+    }
+    return std::nullopt;
+}
 
 // The switches of the outside services: nothing when args[i] is none of them, an empty text when it
 // was read, else the error.
@@ -61,7 +132,8 @@ Options:
   --version              show the version and exit
   --headless             no window, no GPU, no sound device; fixed frame time (1/60 s)
   --data-dir DIR         where saved progress lives (default: $XDG_DATA_HOME/haulstrap
-                         or ~/.local/share/haulstrap)
+                         or ~/.local/share/haulstrap); one game at a time saves there, and no
+                         output file of the switches below may be inside it
   --level N              play level N first (the saved record is untouched until the game saves)
   --seconds S            quit after S simulated seconds
   --frames N             quit after N frames
@@ -166,9 +238,10 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             online = v == "1";
         } else if (a == "--ads-fill") {
             if (!value(v)) return missing();
-            float f;
+            // Read as a double: a tiny rate such as 1e-300 is below the smallest float, yet a fine rate.
+            double f;
             if (!ParseNumber(v, f) || !(f >= 0 && f <= 1)) return bad("a fill rate between 0 and 1");  // NaN too
-            adsFill = f;
+            adsFill = static_cast<float>(f);
         } else if (a == "--fps") {
             if (!value(v)) return missing();
             int n;

@@ -38,6 +38,9 @@ struct CommandLine {
 
     // Returns an error message, or nothing when the arguments are fine.
     std::optional<std::string> Parse(const std::vector<std::string>& args);
+    // Why an output file switch is refused: it names a file inside `dataFolder` (after following
+    // links, the file's own too), where it could overwrite the saved progress. Nothing when none does.
+    std::optional<std::string> CheckOutputsOutside(const std::string& dataFolder) const;
     static const char* Usage();
 
 private:

@@ -11,7 +11,7 @@
 
 #include "CommandLine.h"
 #include "engine/app/Application.h"
-#include "engine/loop/Engine.h"
+#include "engine/app/DataFolderLock.h"
 #include "engine/app/Log.h"
 #include "engine/app/Random.h"
 #include "engine/app/Time.h"
@@ -19,23 +19,25 @@
 #include "engine/data/Assets.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/store/PreferenceStore.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/DebugDraw.h"
 #include "engine/platform/HeadlessSystem.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PreferenceStore.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/BrowserSystem.h"
 #endif
 #include "game/autoplay/BotPlayer.h"
 #include "game/autoplay/PlanRunner.h"
-#include "game/autoplay/ScriptPlayer.h"
 #include "game/autoplay/ScreenLocator.h"
+#include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameIdentity.h"
 #include "game/core/GameOptions.h"
-#include "sdk/mediation/SandboxAdNetwork.h"
 #include "game/services/ServicesSetup.h"
+#include "sdk/backend/SourceReader.h"
+#include "sdk/mediation/SandboxAdNetwork.h"
 
 namespace {
 
@@ -100,10 +102,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
+    const std::string& dataFolder = engine::Application::persistentDataPath();
+    if (auto error = cl.CheckOutputsOutside(dataFolder)) {
+        std::fprintf(stderr, "haulstrap: %s\n", error->c_str());
+        return 2;
+    }
     if (!cl.traceFile.empty() && !engine::Trace::Open(cl.traceFile)) return 2;
     if (cl.seed) engine::Random::Seed(*cl.seed);
     if (cl.dropOffset) ScreenLocator::dropOffset = glm::vec2(cl.dropOffset->first, cl.dropOffset->second);
-    if (!cl.dataDir.empty()) engine::Application::SetPersistentDataPath(cl.dataDir);
     engine::Application::isHeadless = cl.headless;
     if (cl.online) {
         engine::Application::internetReachability =
@@ -115,7 +122,18 @@ int main(int argc, char** argv) {
     sdk::SandboxAdNetwork::Settings().autoClose = cl.headless || !cl.bot.empty() || !cl.scriptFile.empty() || plans;
     GameOptions::levelOverride = cl.level;
     GameOptions::levelsPlayedLimit = cl.levelsPlayed.value_or(0);
-    engine::PreferenceStore::Get().Open(engine::Application::persistentDataPath());
+    {
+        // One game per data folder: a second one reads the saved progress and plays without saving.
+        std::error_code ignored;  // the store says so when the folder cannot be made
+        std::filesystem::create_directories(dataFolder, ignored);
+        std::string lockError, readOnlyBecause;
+        engine::DataFolderLock::Result lock = engine::DataFolderLock::Take(dataFolder, lockError);
+        if (lock == engine::DataFolderLock::Result::HELD_ELSEWHERE ||
+            (lock == engine::DataFolderLock::Result::UNAVAILABLE && ::access(dataFolder.c_str(), W_OK | X_OK) == 0))
+            readOnlyBecause = lockError;
+        engine::PreferenceStore::Get().Open(dataFolder, readOnlyBecause);
+        engine::Application::savingOff = !engine::PreferenceStore::Get().CanSave();
+    }
     ConfigureServices({cl.remoteConfig, cl.backendStatus, cl.socialFixture, cl.appLink, cl.socialLogin, cl.headless});
 
     // The backend: a window, or the same input and UI path without one.
@@ -180,6 +198,8 @@ int main(int argc, char** argv) {
         return GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit;
     };
     auto finish = [&] {
+        // A remote-configuration request may be waiting on a server that does not answer.
+        sdk::backend::CancelLinkReads();
         if (!cl.screenshotFile.empty() && !screenshotTaken) takeScreenshot();
         engine::Engine::Get().Shutdown();
         engine::Engine::Get().RemoveSystem(backend);
@@ -200,5 +220,5 @@ int main(int argc, char** argv) {
     }
     finish();
 #endif
-    return 0;
+    return engine::Application::exitCode();
 }

@@ -48,7 +48,8 @@ def ready_time(exe, extra, env):
     d = tempfile.mkdtemp(prefix="haul-bench-")
     trace = os.path.join(d, "t.jsonl")
     t0 = time.monotonic()
-    proc = subprocess.Popen([exe, *extra, "--data-dir", d, "--level", "1", "--seconds", "30", "--trace", trace],
+    proc = subprocess.Popen([exe, *extra, "--data-dir", os.path.join(d, "data"), "--level", "1", "--seconds", "30",
+                             "--trace", trace],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     found = None
     while found is None and proc.poll() is None and time.monotonic() - t0 < 60:
@@ -69,7 +70,7 @@ def bot_run(exe):
     d = tempfile.mkdtemp(prefix="haul-bench-")
     trace = os.path.join(d, "t.jsonl")
     t0 = time.monotonic()
-    subprocess.run([exe, "--headless", "--data-dir", d, "--level", "1", "--bot", "strap", "--levels-played", "10",
+    subprocess.run([exe, "--headless", "--data-dir", os.path.join(d, "data"), "--level", "1", "--bot", "strap", "--levels-played", "10",
                     "--trace", trace], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
     wall = time.monotonic() - t0
     lines = trace_lines(trace)

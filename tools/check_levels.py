@@ -79,7 +79,9 @@ def play(exe, level, mode, plan=None, extra=(), late=0, pace=HASTY):
     """(outcome, when_lost()) of one play: the bot in `mode`, or `plan` as a scripted drag per step."""
     d = tempfile.mkdtemp(prefix="haul-check-")
     trace = os.path.join(d, "t.jsonl")
-    args = [exe, "--data-dir", d, "--level", str(level), "--levels-played", "1", "--trace", trace, "--seconds", "40"]
+    # The trace beside the data folder: the game refuses an output file inside it.
+    args = [exe, "--data-dir", os.path.join(d, "data"), "--level", str(level), "--levels-played", "1", "--trace", trace,
+            "--seconds", "40"]
     env = dict(os.environ)
     if OPTIONS["window"]:
         env["SDL_VIDEODRIVER"] = "offscreen"

@@ -19,6 +19,7 @@ namespace engine {
 
 namespace {
 std::atomic<bool> _quitRequested{false};
+std::atomic<int> _exitCode{0};
 std::string _dataPath;
 std::string _productName = "Game";
 std::string _folderName = "game";
@@ -39,6 +40,12 @@ std::string DefaultDataPath() {
 }  // namespace
 
 void Application::Quit() { _quitRequested = true; }
+void Application::QuitWithError(int exitCode) {
+    int none = 0;
+    _exitCode.compare_exchange_strong(none, exitCode == 0 ? 1 : exitCode);
+    _quitRequested = true;
+}
+int Application::exitCode() { return _exitCode; }
 bool Application::IsQuitRequested() { return _quitRequested; }
 bool Application::isPlaying() { return !_quitRequested; }
 
@@ -106,6 +113,8 @@ int Application::AddMemoryPurger(std::function<void()> purge) {
 
 void Application::ResetForTests() {
     _quitRequested = false;
+    _exitCode = 0;
+    savingOff = false;
     targetFrameRate = -1;
     internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 }

@@ -118,6 +118,9 @@ struct ComponentType {
     std::map<std::string, std::function<bool(Component&, const Json&, BindContext&)>> fields;
     // Operation name -> call. The argument is checked against what the operation takes.
     std::map<std::string, std::function<bool(Component&, const MethodArg&, std::string& error)>> methods;
+    // An object with a component of such a type is one body of the physics world; a scene file may
+    // create only so many (SceneLoader).
+    bool physicsBody = false;
 };
 
 class ComponentRegistry {
@@ -172,6 +175,11 @@ public:
             static_cast<T&>(c).*member = v;
             return true;
         };
+        return *this;
+    }
+    // Marks the type as making its object a physics body (ComponentType::physicsBody).
+    ComponentTypeBuilder& PhysicsBody() {
+        type.physicsBody = true;
         return *this;
     }
     // A field with a custom reader (for setters or derived values).

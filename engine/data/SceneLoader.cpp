@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -51,10 +52,12 @@ constexpr int MAX_DEPTH = 100;                 // nesting of children and templa
 constexpr size_t MAX_OBJECTS = 100000;         // objects one file (with its templates) may create
 constexpr float MAX_POSITION = 100000.0f;      // metres from the parent, on each axis
 constexpr float MAX_SCALE = 10000.0f;          // on each axis
+constexpr size_t MAX_BODIES = SceneLoader::MAX_BODIES;
 
 // What one build shares with the builds of the templates it instances.
 struct BuildLimits {
     size_t objects = 0;
+    size_t bodies = 0;
     std::vector<std::string> templates;  // the chain of templates being instanced, outermost first
 };
 
@@ -82,11 +85,22 @@ struct Builder {
     }
 
     bool ReadVector(const Json& o, const char* field, float limit, glm::vec3& v, const std::string& path) {
-        if (!ReadValue(o[field], v, ctx)) return Fail(path, std::string("field '") + field + "': " + ctx.error);
+        const Json& j = o[field];
+        auto beyond = [&](double value) {
+            std::string bound = std::to_string(static_cast<int>(limit));
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%.9g", value);
+            return Fail(path,
+                        std::string("field '") + field + "': " + shown + " is outside -" + bound + " to " + bound);
+        };
+        // This field's own limit is checked first: the general number reader allows a wider range,
+        // and its message would name that one.
+        if (j.is_array() && j.size() == 3)
+            for (const Json& e : j)
+                if (e.is_number() && !(std::abs(e.get<double>()) <= limit)) return beyond(e.get<double>());
+        if (!ReadValue(j, v, ctx)) return Fail(path, std::string("field '") + field + "': " + ctx.error);
         for (int i = 0; i < 3; ++i)
-            if (!(std::abs(v[i]) <= limit))
-                return Fail(path, std::string("field '") + field + "': " + std::to_string(v[i]) + " is beyond " +
-                                      std::to_string(static_cast<int>(limit)));
+            if (!(std::abs(v[i]) <= limit)) return beyond(v[i]);
         return true;
     }
 
@@ -236,6 +250,7 @@ struct Builder {
                 Fail(path, "'components' must be an array");
                 return nullptr;
             }
+            bool isBody = false;
             for (auto& c : list) {
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
                     Fail(path, "every component needs a \"type\"");
@@ -246,6 +261,14 @@ struct Builder {
                 if (!type) {
                     Fail(path, "unknown component '" + typeName + "'");
                     return nullptr;
+                }
+                if (type->physicsBody && !isBody) {
+                    isBody = true;
+                    if (++limits.bodies > MAX_BODIES) {
+                        Fail(path, "more than " + std::to_string(MAX_BODIES) +
+                                       " physics bodies (objects with a rigid body or a collider)");
+                        return nullptr;
+                    }
                 }
                 Component* component = go->AddComponent(typeName);
                 if (!SetFields(*component, *type, c, path)) return nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ class Scene;
 // A malformed file is refused whole with a message naming the file, the object and the field.
 class SceneLoader {
 public:
+    // Objects with a rigid body or a collider one file (with its templates) may create. A shipped
+    // level has under fifty. Bodies piled on one spot cost the physics step the square of their
+    // number: a thousand take seconds a step, thirty thousand minutes.
+    static constexpr size_t MAX_BODIES = 500;
+
     // Reads the build list and installs the scene builder into the SceneManager.
     static bool Install(const std::string& buildListPath = "scenes/build.json");
     // Builds objects described by `objectsJson` (an array) into `scene`; false + error when refused,

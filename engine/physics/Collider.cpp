@@ -142,6 +142,7 @@ btCollisionShape* CylinderCollider::CreateShape(const glm::vec3& scale) const {
 namespace {
 template <class T>
 void CommonColliderFields(ComponentTypeBuilder<T>& t) {
+    t.PhysicsBody();
     t.FieldWith("isTrigger", [](T& c, const Json& j, BindContext& ctx) {
         bool v;
         if (!ReadValue(j, v, ctx)) return false;

@@ -190,6 +190,7 @@ bool ReadConstraints(const Json& j, RigidbodyConstraints& out, BindContext& ctx)
 }  // namespace
 
 HAUL_COMPONENT(Rigidbody) {
+    t.PhysicsBody();
     t.FieldWith("mass", FloatField(&Rigidbody::SetMass, SMALLEST_MASS, "mass must be greater than 0"));
     t.FieldWith("drag", FloatField(&Rigidbody::SetDrag, 0, "drag must not be negative"));
     t.FieldWith("angularDrag", FloatField(&Rigidbody::SetAngularDrag, 0, "angularDrag must not be negative"));

@@ -39,19 +39,21 @@ namespace {
 const int _reset = EngineState::AddReset([] { PreferenceStore::Get().ForgetFinished(); });
 }
 
-void PreferenceStore::Open(const std::string& folder) {
+void PreferenceStore::Open(const std::string& folder, const std::string& readOnlyBecause) {
     Flush();
     std::lock_guard lock(mutex);
-    OpenLocked(folder);
+    OpenLocked(folder, readOnlyBecause);
     changes = {};
     // The writer's own copy: paid once here, where the whole file has just been read anyway.
     writer.Reset(path, values);
 }
 
-void PreferenceStore::OpenLocked(const std::string& folder) {
+void PreferenceStore::OpenLocked(const std::string& folder, const std::string& readOnlyBecause) {
     values.clear();
     leftOut.clear();
     disabled = false;
+    openedText.clear();
+    asideName.clear();
     path = (fs::path(folder) / "prefs.json").string();
     auto saveOff = [&](const std::string& why) {
         disabled = true;
@@ -63,14 +65,19 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     if (ec) return saveOff("the data folder '" + folder + "' cannot be created: " + ec.message());
     if (!fs::is_directory(folder, ec))
         return saveOff("the data folder '" + folder + "' cannot be used: " + (ec ? ec.message() : "it is not a folder"));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return saveOff("the data folder '" + folder + "' cannot be written: " + Reason(errno));
+    // A folder that can be read but not written (a read-only mount) still gives the saved progress.
+    bool readOnly = !readOnlyBecause.empty();
+    if (readOnly) saveOff(readOnlyBecause);
+    else if ((readOnly = ::access(folder.c_str(), W_OK | X_OK) != 0))
+        saveOff("the data folder '" + folder + "' cannot be written: " + Reason(errno));
 
     std::string tmp = path + ".tmp";
-    if (::unlink(tmp.c_str()) == 0)
+    if (readOnly) {
+    } else if (::unlink(tmp.c_str()) == 0) {
         Log::Info("Removed '" + tmp + "', left by a run that ended while saving");
-    else if (errno != ENOENT)
+    } else if (errno != ENOENT) {
         Log::Warning("Cannot remove the stale '" + tmp + "': " + Reason(errno));
+    }
 
     std::string text, readError;
     bool missing = false;
@@ -81,6 +88,8 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
         return saveOff("the preference file cannot be read: " + readError);
     }
 
+    openedText = text;
+
     // A member nesting deeper than any preference would is left out on its own; the rest is kept.
     std::vector<std::string> deepKeys;
     nlohmann::json j;
@@ -88,10 +97,16 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     if (!ParseJson(text, j, problem, JSON_MAX_NESTING, &deepKeys)) problem = "it is " + problem;
     else if (!j.is_object()) problem = "it is not a JSON object";
     if (!problem.empty()) {
+        if (readOnly) {
+            Log::Warning("Preference file '" + path + "' cannot be read (" + problem +
+                         "); starting with empty preferences");
+            return;
+        }
         std::string reason;
         std::string aside = MoveAside(false, reason);
         if (aside.empty())
             return saveOff("'" + path + "' cannot be read (" + problem + ") and cannot be moved aside: " + reason);
+        asideName = aside;
         Log::Warning("Preference file '" + path + "' was set aside as '" + aside + "' because " + problem +
                      "; starting with empty preferences");
         return;
@@ -124,8 +139,13 @@ void PreferenceStore::OpenLocked(const std::string& folder) {
     if (!deepKeys.empty())
         what += (what.empty() ? "the entries " : ", and the entries ") + deepNames + " nest deeper than " +
                 std::to_string(JSON_MAX_NESTING) + " levels";
+    if (readOnly) {
+        Log::Warning("Preference file '" + path + "': " + what + " and are left out");
+        return;
+    }
     std::string reason;
     std::string copy = MoveAside(true, reason);
+    asideName = copy;
     if (copy.empty())
         return saveOff("in '" + path + "' " + what + ", and the file cannot be copied aside: " + reason);
     Log::Warning("Preference file '" + path + "': " + what + " and are left out; the original file was copied to '" +
@@ -154,6 +174,45 @@ std::string PreferenceStore::MoveAside(bool copy, std::string& reason) {
         if (ec == std::errc::file_exists) continue;
         reason = ec.message();
         return "";
+    }
+    reason = "no free name for the copy";
+    return "";
+}
+
+std::string PreferenceStore::KeepCopyAside(std::string& reason) {
+    std::lock_guard lock(mutex);
+    if (!asideName.empty()) return asideName;
+    if (path.empty() || openedText.empty()) {
+        reason = "no file was read";
+        return "";
+    }
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (int n = 1; n < 100; ++n) {
+        std::string aside = path + ".bad-" + std::to_string(stamp) + (n > 1 ? "-" + std::to_string(n) : "");
+        // Never through a link, never over a file already there.
+        int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            reason = Reason(errno);
+            return "";
+        }
+        bool ok = true;
+        for (size_t done = 0; ok && done < openedText.size();) {
+            ssize_t wrote = ::write(fd, openedText.data() + done, openedText.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) ok = false;
+            else done += static_cast<size_t>(wrote);
+        }
+        if (ok && ::fsync(fd) != 0) ok = false;
+        if (!ok) reason = Reason(errno);
+        ::close(fd);
+        if (!ok) {
+            ::unlink(aside.c_str());
+            return "";
+        }
+        asideName = aside;
+        return aside;
     }
     reason = "no free name for the copy";
     return "";

@@ -32,10 +32,16 @@ public:
     // When the folder cannot be used (no permission, a name too long, a link loop...) or a bad file
     // cannot be moved out of the way, the game plays on with saving off, said once in the log.
     // Saves asked for before are finished (and their outcomes delivered) first.
-    void Open(const std::string& folder);
+    // With `readOnlyBecause` (say, another game has the folder), the file is only read: nothing in
+    // the folder is touched and saving is off, said once with that reason.
+    void Open(const std::string& folder, const std::string& readOnlyBecause = {});
     const std::string& FilePath() const { return path; }
-    // False after Open found a data folder it cannot save into.
+    // False after Open found a data folder it cannot save into, or saving was turned off.
     bool CanSave() const;
+    // A copy of the file as Open read it, beside it as prefs.json.bad-<time>: for an entry the
+    // caller cannot read, so that its text outlives the next save. Made once per Open (a later call,
+    // or a copy Open made itself, gives the same name); empty with the reason when none can be made.
+    std::string KeepCopyAside(std::string& reason);
 
     bool HasKey(const std::string& key) const;
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
@@ -77,7 +83,7 @@ public:
     uint64_t WriteCount() const { return writer.WriteCount(); }
 
 private:
-    void OpenLocked(const std::string& folder);
+    void OpenLocked(const std::string& folder, const std::string& readOnlyBecause);
     std::string MoveAside(bool copy, std::string& reason);
     void AskLocked(Done done, bool background);
     // Runs once for every finished save, on the delivering thread, before its `done` callbacks.
@@ -89,6 +95,8 @@ private:
     std::map<std::string, std::string> leftOut;  // key -> JSON text of entries Open could not take
     PreferenceChanges changes;                   // since the last save was asked for
     bool disabled = false;
+    std::string openedText;  // the file as Open read it
+    std::string asideName;   // the copy (or the moved file) Open or KeepCopyAside made
     std::optional<size_t> failAfter;
     std::recursive_mutex delivering;  // outcomes are handed out one at a time, in order
     PreferenceWriter writer;          // last: its thread stops before the rest goes

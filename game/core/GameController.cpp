@@ -139,7 +139,7 @@ engine::Routine GameController::LoadRoutine() {
         std::string broken = "Level " + std::to_string(currentLevel) + " (scene " + std::to_string(SceneOfLevel(currentLevel)) + ")";
         if (attempt >= LEVEL_SCENES) {
             engine::Log::Error(broken + " could not be loaded, nor any level before it; quitting");
-            engine::Application::Quit();
+            engine::Application::QuitWithError(1);
             co_return;
         }
         currentLevel = NextLevel(currentLevel);

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 // The player's persisted record. The stored form is one JSON object, members in declaration order,
 // without whitespace: {"Money":0,"Level":1,"Name":"Player",...}.
@@ -16,9 +17,13 @@ struct GameData {
     int HighPerformance = 1;
 
     std::string ToJson() const;
-    // Reads a stored text. Unknown members are ignored and missing ones keep their new-record
-    // values. A text that is not a JSON object of the record's shape gives nothing, with the reason
-    // in `error`.
+    // Reads a stored text member by member. Unknown members are ignored, missing ones keep their
+    // new-record values, and so does a member that does not read, named in `problems` ("member
+    // 'Money' is out of range"). The level reads from any number: its whole part, also from a text
+    // such as "7". Only a text that is not a JSON object gives nothing, with the reason in `error`.
+    static std::optional<GameData> FromJson(const std::string& text, std::string& error,
+                                            std::vector<std::string>& problems);
+    // The same, the problems left unsaid.
     static std::optional<GameData> FromJson(const std::string& text, std::string& error);
 
     friend bool operator==(const GameData&, const GameData&) = default;

@@ -12,9 +12,11 @@
 HAUL_COMPONENT(GameManager) {}
 
 void GameManager::Start() {
-    std::optional<GameData> loaded = Database::LoadData();
+    bool repaired = false;
+    std::optional<GameData> loaded = Database::LoadData(&repaired);
     if (loaded) {
         Data = *loaded;
+        if (repaired) Database::SaveData();  // what did read, in the record's own form
     } else {
         Data = GameData{};
         Database::SaveData();

@@ -1,6 +1,7 @@
 #include "game/core/LoadingManager.h"
 
 #include "engine/app/Application.h"
+#include "engine/app/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/ads/AdManager.h"
@@ -27,6 +28,13 @@ engine::Routine LoadingManager::LoadingRoutine() {
         // A held load stops at 0.9 once its data is ready.
         if (op->progress() >= 0.9f) op->allowSceneActivation = true;
         co_await engine::WaitForNextFrame{};
+    }
+    if (!scenes.IsSceneLoaded(SceneNumbers::MAIN_SCENE)) {
+        // Nothing is left to play: the splash went with the failed load.
+        engine::Log::Error("The main scene (scene " + std::to_string(SceneNumbers::MAIN_SCENE) +
+                           ") could not be loaded; see the messages above. Quitting");
+        engine::Application::QuitWithError(1);
+        co_return;
     }
 
     // Drop what the splash held: collection plus the unused-asset purge.

@@ -96,6 +96,7 @@ std::string LocalAttributionJournal::GetDeviceId() {
         engine::Log::Warning("Attribution: " + error + "; a new device identifier is made");
     }
     deviceId = NewDeviceId();
+    if (engine::Application::savingOff) return *deviceId;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     if (!engine::SafeFile::Write(path, *deviceId + "\n", error))
@@ -110,6 +111,7 @@ void LocalAttributionJournal::SendEvent(const std::string& eventName, const std:
     engine::Trace::Emit("attribution", {{"name", eventName}, {"values", engine::RawJson{valuesText}}});
 
     std::lock_guard lock(mutex);
+    if (engine::Application::savingOff) return;
     nlohmann::ordered_json line = {{"name", eventName}, {"values", v}};
     std::string path = (std::filesystem::path(Folder()) / JOURNAL_FILE).string(), error;
     if (!engine::SafeFile::Append(path, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', error,

@@ -43,6 +43,7 @@ std::string DesktopPushMessaging::Token() {
     std::mt19937_64 random(device());
     const char* hex = "0123456789abcdef";
     for (int i = 0; i < 40; ++i) token += hex[random() % 16];
+    if (engine::Application::savingOff) return token;  // a new one next launch as well
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(tokenPath).parent_path(), ec);
     if (!engine::SafeFile::Write(tokenPath, token + "\n", error))

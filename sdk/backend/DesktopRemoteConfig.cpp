@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/Application.h"
 #include "engine/app/JsonNesting.h"
 #include "engine/app/Log.h"
 #include "engine/app/SafeFile.h"
@@ -76,6 +77,7 @@ void DesktopRemoteConfig::LoadActive() {
 }
 
 void DesktopRemoteConfig::SaveActive() {
+    if (engine::Application::savingOff) return;  // activated for this run only
     nlohmann::json values = nlohmann::json::object();
     for (auto& [k, v] : active) values[k] = ToJson(v);
     nlohmann::json file = {{"active", values}};

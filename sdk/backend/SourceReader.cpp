@@ -4,8 +4,11 @@
 #include <curl/curl.h>
 #endif
 
+#include <atomic>
 #include <mutex>
+#include <set>
 
+#include "engine/app/EngineState.h"
 #include "engine/app/SafeFile.h"
 
 namespace sdk::backend {
@@ -25,6 +28,14 @@ bool IsLink(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind
     out->append(data, n);
     return n;
 }
+
+// Requests under way, woken by CancelLinkReads; once cancelled, no request waits any more.
+std::mutex _readsMutex;
+std::atomic<bool> _cancelled{false};
+#ifndef __EMSCRIPTEN__
+std::set<CURLM*> _reads;
+#endif
+const int _reset = engine::EngineState::AddReset([] { _cancelled = false; });
 
 #ifdef __EMSCRIPTEN__
 // The browser build has no libcurl: links are not read there.
@@ -52,10 +63,51 @@ bool ReadLink(const std::string& url, std::string& text, std::string& error) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-    CURLcode code = curl_easy_perform(curl);
+    // Driven through a multi handle, so that CancelLinkReads can wake the wait at once.
+    CURLM* multi = curl_multi_init();
+    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        if (multi) curl_multi_cleanup(multi);
+        curl_easy_cleanup(curl);
+        error = "the HTTP client could not be started";
+        return false;
+    }
+    {
+        std::lock_guard lock(_readsMutex);
+        _reads.insert(multi);
+    }
+    CURLcode code = CURLE_OK;
+    bool finished = false;
+    while (!_cancelled) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+            finished = true;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(_readsMutex);
+        _reads.erase(multi);
+    }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
     curl_easy_cleanup(curl);
+    if (!finished && code == CURLE_OK) {
+        error = "the request was cancelled: the game is quitting";
+        return false;
+    }
     if (code != CURLE_OK) {
         error = message[0] ? message : curl_easy_strerror(code);
         if (code == CURLE_WRITE_ERROR) error = "the reply is larger than 1 MiB";
@@ -70,6 +122,14 @@ bool ReadLink(const std::string& url, std::string& text, std::string& error) {
 #endif
 
 }  // namespace
+
+void CancelLinkReads() {
+    std::lock_guard lock(_readsMutex);
+    _cancelled = true;
+#ifndef __EMSCRIPTEN__
+    for (CURLM* multi : _reads) curl_multi_wakeup(multi);
+#endif
+}
 
 bool ReadSource(const std::string& source, std::string& text, std::string& error) {
     if (IsLink(source)) return ReadLink(source, text, error);

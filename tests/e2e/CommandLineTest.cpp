@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +72,14 @@ TEST_F(CommandLineTest, ValuesTheGameCannotUseAreRefused) {
         EXPECT_EQ(run.exitCode, 2) << c.args[0] << " '" << c.args[1] << "'";
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
-    EXPECT_EQ(RunGame({"--headless", "--frames", "1", "--ads-fill", "0", "--data-dir", (tempDir / "d").string()}).exitCode, 0);
+    // Every rate from 0 to 1 is one, however it is written: too small for a float is still above 0.
+    for (const char* rate : {"0", "1e-300", "1e-320", "0.5", "1"}) {
+        auto run = RunGame({"--headless", "--frames", "1", "--ads-fill", rate, "--data-dir", (tempDir / "d").string()});
+        EXPECT_EQ(run.exitCode, 0) << rate << ": " << run.output;
+    }
+    auto huge = RunGame({"--headless", "--frames", "1", "--ads-fill", "1e400", "--data-dir", (tempDir / "d").string()});
+    EXPECT_EQ(huge.exitCode, 2) << huge.output;
+    EXPECT_NE(huge.output.find("not a fill rate"), std::string::npos) << huge.output;
 }
 
 TEST_F(CommandLineTest, ARelativeXdgDataHomeIsIgnored) {
@@ -89,6 +99,59 @@ TEST_F(CommandLineTest, AnUnusableDataFolderLeavesTheGamePlayableWithSavingOff) 
     size_t said = run.output.find("will not be saved");
     ASSERT_NE(said, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("will not be saved", said + 1), std::string::npos) << "said once: " << run.output;
+}
+
+// An output file inside the data folder, however it is reached, would write over the saved
+// progress (or beside it) before the game has read it: refused before anything is opened.
+TEST_F(CommandLineTest, OutputSwitchesNamingAFileOfTheDataFolderAreRefused) {
+    namespace fs = std::filesystem;
+    auto data = tempDir / "data";
+    fs::create_directories(data / "sub");
+    const std::string saved = R"({"GameData":"{\"Level\":5}"})";
+    std::ofstream(data / "prefs.json") << saved;
+    fs::create_directory_symlink(data, tempDir / "data-link");
+    fs::create_symlink(data / "prefs.json", tempDir / "prefs-link");
+    fs::create_symlink(data / "not-yet", tempDir / "dangling-link");
+    fs::create_symlink("prefs-link", tempDir / "link-to-link");
+    fs::create_hard_link(data / "prefs.json", tempDir / "prefs-second-name");
+    auto in = [&](const fs::path& p) { return p.string(); };
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"--trace", in(data / "prefs.json")}},
+        {{"--trace", in(data / "trace.jsonl")}},
+        {{"--trace", in(data / "sub" / "trace.jsonl")}},
+        {{"--trace", in(data / "sub" / ".." / "prefs.json")}},
+        {{"--trace", in(tempDir / "data-link" / "prefs.json")}},
+        {{"--trace", in(tempDir / "prefs-link")}},
+        {{"--trace", in(tempDir / "dangling-link")}},
+        {{"--trace", in(tempDir / "link-to-link")}},
+        {{"--trace", in(tempDir / "prefs-second-name")}},
+        {{"--screenshot", in(data / "prefs.json")}},
+        {{"--screenshot", in(tempDir / "data-link" / "shot.png")}},
+        // The data folder named through the link, the file through the real path.
+        {{"--trace", in(data / "prefs.json"), "--data-dir", in(tempDir / "data-link")}},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        SCOPED_TRACE(args[1]);
+        if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
+            args.insert(args.end(), {"--data-dir", data.string()});
+        args.insert(args.end(), {"--headless", "--frames", "1"});
+        auto run = RunGame(args);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.args[0] + ": '" + c.args[1] + "' is inside the data folder"), std::string::npos)
+            << run.output;
+        std::stringstream now;
+        now << std::ifstream(data / "prefs.json").rdbuf();
+        EXPECT_EQ(now.str(), saved) << "the saved progress is untouched";
+        EXPECT_FALSE(fs::exists(data / "trace.jsonl"));
+        EXPECT_FALSE(fs::exists(data / "not-yet"));
+    }
+    // Beside the data folder is fine, also through a name that starts the same.
+    auto run = RunGame({"--headless", "--frames", "1", "--data-dir", data.string(), "--trace",
+                        (tempDir / "data-trace.jsonl").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST_F(CommandLineTest, HeadlessRunBootsSceneZeroAndWritesATrace) {

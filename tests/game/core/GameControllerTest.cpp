@@ -348,6 +348,7 @@ TEST_F(BrokenLevelTest, WhenNoLevelLoadsTheGameQuitsInsteadOfLoadingForever) {
     engine::GameObject::Create("GameController")->AddComponent<GameController>()->EnableLoadingSystem = false;
     ASSERT_TRUE(RunUntil([] { return engine::Application::IsQuitRequested(); }, 60));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nor any level before it; quitting"));
+    EXPECT_NE(engine::Application::exitCode(), 0) << "a run with nothing to play ends as a failure";
 }
 
 TEST_F(FlowTest, ButtonsCallTheOperationsByName) {

@@ -1,4 +1,7 @@
+#include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -89,20 +92,74 @@ TEST(GameDataTest, TextsThatAreNotARecordAreRefusedWithTheReason) {
         {"{\"Level\":3", "not valid JSON"},
         {"[1,2]", "not a JSON object"},
         {"\"Level\"", "not a JSON object"},
-        {R"({"Level":"three"})", "'Level' is not a whole number"},
-        {R"({"Level":2.5})", "'Level' is not a whole number"},
-        {R"({"Money":99999999999})", "'Money' is out of range"},
-        {R"({"Name":5})", "'Name' is not a string"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(GameData::FromJson(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+// One bad member costs that member only; the level survives in any numeric form.
+TEST(GameDataTest, MembersThatDoNotReadTakeTheirNewRecordValuesAndAreNamed) {
+    constexpr int TOP = std::numeric_limits<int>::max();
+    struct Case {
+        const char* text;
+        int level;
+        int money;
+        const char* problem;  // "" when the text reads whole
+    };
+    const Case cases[] = {
+        {R"({"Level":4.0})", 4, 0, ""},
+        {R"({"Level":"7"})", 7, 0, ""},
+        {R"({"Level":" 7 "})", 7, 0, ""},
+        {R"({"Level":7.5})", 7, 0, ""},
+        {R"({"Level":"7.5"})", 7, 0, ""},
+        {R"({"Level":-7.5})", -7, 0, ""},
+        {R"({"Level":1e300})", TOP, 0, "'Level' is out of range"},
+        {R"({"Level":18446744073709551615})", TOP, 0, "'Level' is out of range"},
+        {R"({"Level":"three"})", 1, 0, "'Level' is not a number"},
+        {R"({"Level":"7 levels"})", 1, 0, "'Level' is not a number"},
+        {R"({"Level":"0x10"})", 1, 0, "'Level' is not a number"},
+        {R"({"Level":"inf"})", 1, 0, "'Level' is not a number"},
+        {R"({"Level":""})", 1, 0, "'Level' is not a number"},
+        {R"({"Level":true})", 1, 0, "'Level' is not a number"},
+        {R"({"Level":[7]})", 1, 0, "'Level' is not a number"},
+        {R"({"Money":2147483648,"Level":12})", 12, 0, "'Money' is out of range"},
+        {R"({"Money":99999999999,"Level":12})", 12, 0, "'Money' is out of range"},
+        {R"({"Money":2.5,"Level":12})", 12, 0, "'Money' is not a whole number"},
+        {R"({"Money":-3,"Level":12,"Name":5})", 12, -3, "'Name' is not a string"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::vector<std::string> problems;
+        auto data = GameData::FromJson(c.text, error, problems);
+        ASSERT_TRUE(data) << c.text << " -> " << error;
+        EXPECT_EQ(data->Level, c.level) << c.text;
+        EXPECT_EQ(data->Money, c.money) << c.text;
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(problems.empty()) << c.text << " -> " << problems.front();
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.text;
+            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.text << " -> " << problems[0];
+        }
+    }
+    // Several bad members: each named, each on its own default, the good ones kept.
     std::string error;
-    auto whole = GameData::FromJson(R"({"Level":4.0})", error);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->Level, 4);
+    std::vector<std::string> problems;
+    auto mixed = GameData::FromJson(
+        R"({"Money":1e20,"Level":"9","Name":{},"Sound":0,"Vibrate":"x","HighPerformance":0})", error, problems);
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->Level, 9);
+    EXPECT_EQ(mixed->Money, 0);
+    EXPECT_EQ(mixed->Name, "Player");
+    EXPECT_EQ(mixed->Sound, 0);
+    EXPECT_EQ(mixed->Vibrate, 1);
+    EXPECT_EQ(mixed->HighPerformance, 0);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[0].find("'Money'"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("'Name'"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("'Vibrate'"), std::string::npos) << problems[2];
 }
 
 TEST_F(GameManagerTest, FirstStartWritesTheNewRecord) {
@@ -158,6 +215,48 @@ TEST_F(GameManagerTest, ARecordFileHoldingSomethingOddStillKeepsThePlayersRecord
         EXPECT_EQ(Database::LoadData().value_or(GameData{}).Level, c.level);
         EXPECT_EQ(engine::PreferenceStore::Get().GetString(Database::UNREADABLE_KEY), c.unreadable);
     }
+}
+
+// The file as a phone would have it: prefs.json holding a record with one bad member.
+TEST_F(GameManagerTest, APartlyUnreadableRecordKeepsWhatReadsAndTheOldTextTwice) {
+    const std::string bad = R"({"Money":2147483648,"Level":"7","Sound":0})";
+    nlohmann::json file = {{"GameData", bad}, {"Other", "x"}};
+    std::ofstream(tempDir / "data" / "prefs.json") << file.dump();
+    engine::PreferenceStore::Get().Open((tempDir / "data").string());
+    engine::LogCapture log;
+    GameManager* gm = StartManager();
+    EXPECT_EQ(gm->Data.Level, 7) << "the level is never lost because of another member";
+    EXPECT_EQ(gm->Data.Sound, 0);
+    EXPECT_EQ(gm->Data.Money, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'Money' is out of range"));
+    EXPECT_EQ(engine::PreferenceStore::Get().GetString(Database::UNREADABLE_KEY), bad);
+    // Saved at once in the record's own form, so the warning is not repeated at every launch.
+    EXPECT_EQ(
+        StoredText(),
+        R"({"Money":0,"Level":7,"Name":"Player","LevelDifficult":1,"CurrentTheme":1,"SceneUnlockIndex":0,"Sound":0,"Vibrate":1,"HighPerformance":1})");
+    int copies = 0;
+    for (auto& e : std::filesystem::directory_iterator(tempDir / "data")) {
+        if (e.path().filename().string().rfind("prefs.json.bad-", 0) != 0) continue;
+        ++copies;
+        std::stringstream held;
+        held << std::ifstream(e.path()).rdbuf();
+        EXPECT_EQ(nlohmann::json::parse(held.str()), file) << "the copy is the file as it was";
+    }
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(GameManagerTest, AnotherUnreadableRecordNeverOverwritesTheOneKeptBefore) {
+    auto& store = engine::PreferenceStore::Get();
+    store.SetString(Database::UNREADABLE_KEY, "{first");
+    store.SetString("GameData.unreadable.2", "{second");
+    store.SetString(Database::KEY, "{third");
+    EXPECT_FALSE(Database::LoadData());
+    EXPECT_EQ(store.GetString(Database::UNREADABLE_KEY), "{first");
+    EXPECT_EQ(store.GetString("GameData.unreadable.2"), "{second");
+    EXPECT_EQ(store.GetString("GameData.unreadable.3"), "{third");
+    // The same text again (saving was off, say) is not kept a second time.
+    EXPECT_FALSE(Database::LoadData());
+    EXPECT_FALSE(store.HasKey("GameData.unreadable.4"));
 }
 
 TEST_F(GameManagerTest, AFailedSaveIsTracedAsFailed) {
