@@ -103,7 +103,7 @@ protected:
         GameOptions::levelOverride = level;
         ASSERT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
         ASSERT_TRUE(RunUntil(LevelState::Ready, 30)) << "level " << level << " loads";
-        Frames(30);  // the loose ropes come to rest
+        Frames(SETTLE_FRAMES);  // the loose ropes come to rest
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -179,15 +179,17 @@ protected:
         buckle->Occupy(clip);
         strap->PullTight();
     }
-    // Every clip back where it started and every buckle free; the ropes hang again.
+    // Every clip back where it started and every buckle free, as a reset puts them; the ropes
+    // ease back into hanging and come to rest as they do in the lobby (a rope measured halfway
+    // through that ease is a blend of its taut and hanging shapes that no player reads a plan from).
     void Unfasten() {
         for (BuckleBehavior* b : ByName<BuckleBehavior>()) b->occupied = false;
         for (SpringBoneSpawner* s : Straps()) {
             if (auto* clip = s->pivot->GetComponent<ClipProperties>()) clip->ResetTransform();
         }
-        Frames(1);
-        for (SpringBoneSpawner* s : Straps()) s->Hang();
+        Frames(SETTLE_FRAMES);
     }
+    static constexpr int SETTLE_FRAMES = 30;
 
     std::unique_ptr<engine::HeadlessSystem> headless;
 };
