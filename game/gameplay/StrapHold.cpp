@@ -167,8 +167,13 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         hull.back() = b;
         return hull;
     };
-    std::vector<bool> pressed(items.size(), false), pressable(held);
-    pressable.resize(items.size(), false);
+    // How a held item is pressed: onto the whole of its top, bent over only the left or the right
+    // end of its top (a strap on its way up to a taller neighbour, or down to a buckle beside it,
+    // lies on that corner), or not at all.
+    enum Press { WHOLE, LEFT_END, RIGHT_END, NOT };
+    std::vector<bool> pressed(items.size(), false);
+    std::vector<Press> press(items.size(), NOT);
+    for (size_t i = 0; i < items.size() && i < held.size(); ++i) press[i] = held[i] ? WHOLE : NOT;
     // Presses the line from a to b down onto the held item it stands highest above, then the two
     // pieces either side of it, until it lies on every held item between a and b.
     std::function<std::vector<glm::vec2>(glm::vec2, glm::vec2)> lay = [&](glm::vec2 a, glm::vec2 b) {
@@ -176,7 +181,7 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         int worst = -1;
         float worstGap = TOUCHING, worstLeft = 0, worstRight = 0;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (!pressable[i] || pressed[i]) continue;
+            if (press[i] == NOT || pressed[i]) continue;
             float left, right;
             Extent(items[i], left, right);
             left = std::max(left, a.x + 1e-3f);
@@ -219,6 +224,8 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         std::erase_if(top, [&](const glm::vec2& p) { return p.y < highest - CROWN; });
         top = UpperHull(std::move(top));
         if (top.empty()) return line;
+        if (press[static_cast<size_t>(worst)] == LEFT_END) top = {top.front()};
+        if (press[static_cast<size_t>(worst)] == RIGHT_END) top = {top.back()};
         std::vector<glm::vec2> out = lay(a, top.front());
         for (size_t k = 1; k <= top.size(); ++k) {
             const std::vector<glm::vec2> piece = lay(top[k - 1], k < top.size() ? top[k] : b);
@@ -232,25 +239,41 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         return l;
     };
     std::vector<glm::vec2> out = lay(from, to);
-    // A strap is no longer than its rope: while pressing it down makes it longer than `longest`, it
-    // is left off the held item whose press costs the most length.
+    // A strap is no longer than its rope: while pressing it down makes it longer than `longest`, a
+    // held item is pressed less, first onto just one end of its top rather than along all of it,
+    // then not at all: of those steps, one that brings the strap within `longest` while still
+    // bending it over an end, otherwise the one that shortens it most.
     while (length(out) > longest) {
-        int dearest = -1;
+        int best = -1;
+        Press bestPress = NOT;
         float shortest = length(out);
+        bool bestFits = false, bestKeepsContact = false;
+        const std::vector<bool> wasPressed = pressed;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (!pressed[i]) continue;
-            const std::vector<bool> was = pressable;
-            pressable[i] = false;
-            std::fill(pressed.begin(), pressed.end(), false);
-            const float l = length(lay(from, to));
-            if (l < shortest) {
-                shortest = l;
-                dearest = static_cast<int>(i);
+            if (!wasPressed[i]) continue;
+            const Press was = press[i];
+            std::vector<Press> steps{NOT};
+            if (was == WHOLE) steps = {LEFT_END, RIGHT_END, NOT};
+            for (Press step : steps) {
+                press[i] = step;
+                std::fill(pressed.begin(), pressed.end(), false);
+                const float l = length(lay(from, to));
+                const bool fits = l <= longest, keepsContact = step != NOT;
+                const bool better = fits != bestFits ? fits
+                                    : fits && keepsContact != bestKeepsContact ? keepsContact
+                                                                                : l < shortest;
+                if (better) {
+                    best = static_cast<int>(i);
+                    bestPress = step;
+                    shortest = l;
+                    bestFits = fits;
+                    bestKeepsContact = keepsContact;
+                }
             }
-            pressable = was;
+            press[i] = was;
         }
-        if (dearest < 0) break;
-        pressable[static_cast<size_t>(dearest)] = false;
+        if (best < 0) break;
+        press[static_cast<size_t>(best)] = bestPress;
         std::fill(pressed.begin(), pressed.end(), false);
         out = lay(from, to);
     }

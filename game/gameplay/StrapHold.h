@@ -52,7 +52,8 @@ struct StrapHold {
     // The line along which a strap `halfWidth` thick is drawn from `from` to `to`: taut over every
     // item's outline and pressed down onto the top of each item it holds (`held`), so that it lies
     // on what it holds and stands off what it misses; pressed onto no more of them than keeps it
-    // within `longest`.
+    // within `longest` (bent over just one end of an item's top where lying along all of it would
+    // take more).
     static std::vector<glm::vec2> LyingPath(glm::vec2 from, glm::vec2 to, const std::vector<Item>& items,
                                             const std::vector<bool>& held, float halfWidth, float longest = 1e30f);
     // The top of the stack at x: the highest solid outline of any item there (none: nothing there).
