@@ -259,9 +259,9 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
                 std::fill(pressed.begin(), pressed.end(), false);
                 const float l = length(lay(from, to));
                 const bool fits = l <= longest, keepsContact = step != NOT;
-                const bool better = fits != bestFits ? fits
-                                    : fits && keepsContact != bestKeepsContact ? keepsContact
-                                                                                : l < shortest;
+                bool better = l < shortest;
+                if (fits != bestFits) better = fits;
+                else if (fits && keepsContact != bestKeepsContact) better = keepsContact;
                 if (better) {
                     best = static_cast<int>(i);
                     bestPress = step;

@@ -201,6 +201,59 @@ struct Seen {
     float left, right, bottom;
 };
 
+// A strap whose rope is too short to lie along the whole top of a low item it holds, on its way up
+// to a taller neighbour or down to a buckle just past it, still lies on that item: bent over the end
+// of its top, within its rope.
+TEST(StrapHoldGeometry, AStrapTooShortToLieAlongAHeldTopBendsOverItsEnd) {
+    using Shape = StrapHold::Shape;
+    auto crate = [](float left, float right, float top) {
+        return StrapHold::Item{{Shape::Box(left, right, 1, top)},
+                               Shape::Box(left, right, top - 0.05f, top + StrapHold::CATCH_HEIGHT),
+                               true};
+    };
+    constexpr float HALF = 0.065f;
+    struct Case {
+        const char* what;
+        glm::vec2 from, to;
+        std::vector<StrapHold::Item> items;
+        std::vector<bool> held;
+        float longest;
+    } cases[] = {
+        {"up from a low crate to a tall one",
+         {-1.5f, 1.3f},
+         {1.4f, 3.9f},
+         {crate(-1.15f, -0.55f, 1.6f), crate(-0.45f, 0.25f, 2.5f), crate(0.4f, 1.1f, 2.0f)},
+         {true, true, false},
+         4.31f},
+        {"down over a low box to a buckle past it",
+         {-1.5f, 2.4f},
+         {1.4f, 1.4f},
+         {crate(-1.2f, -0.4f, 1.4f), crate(-0.25f, 0.25f, 2.1f), crate(0.35f, 1.15f, 1.4f)},
+         {false, true, true},
+         3.40f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<glm::vec2> line = StrapHold::LyingPath(c.from, c.to, c.items, c.held, HALF, c.longest);
+        float length = 0;
+        for (size_t i = 1; i < line.size(); ++i) length += glm::distance(line[i - 1], line[i]);
+        EXPECT_LE(length, c.longest);
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            if (!c.held[i]) continue;
+            float left, right, gap = 1e9f;
+            StrapHold::Extent(c.items[i], left, right);
+            for (int k = 0; k <= 50; ++k) {
+                const float x = left + 0.005f + (right - left - 0.01f) * static_cast<float>(k) / 50;
+                const auto y = StrapHold::HeightAt(line, x);
+                const auto top = StrapHold::StackTopAt(c.items, x);
+                if (y && top) gap = std::min(gap, *y - HALF - *top);
+            }
+            EXPECT_GE(gap, -1e-3f) << "item " << i << " is never cut";
+            EXPECT_LT(gap, 0.01f) << "held item " << i << " has the strap on it";
+        }
+    }
+}
+
 class StrapLegibilityTest : public LevelLobby, public ::testing::WithParamInterface<int> {};
 
 // Every plan the exhaustive level check plays, in the lobby at 540 x 960.
