@@ -747,10 +747,28 @@ std::vector<glm::vec3> SpringBoneSpawner::DrawnStrap(float halfWidth,
             const auto any = StrapHold::StackTopAt(items, p.x);
             return top && any && std::fabs(*top - *any) < 1e-3f && std::fabs(p.y - halfWidth - *top) < 0.01f;
         };
+        std::vector<bool> inStretch(line.size(), false);
         for (size_t i = 1; i < line.size(); ++i) {
             if (!onTop(line[i - 1]) || !onTop(line[i]) || !onTop((line[i - 1] + line[i]) * 0.5f)) continue;
             if (contacts->empty() || contacts->back().back() != out[i - 1]) contacts->push_back({out[i - 1]});
             contacts->back().push_back(out[i]);
+            inStretch[i - 1] = inStretch[i] = true;
+        }
+        // Bent over the end of a held item's top (on its way to a taller neighbour or down past
+        // it): a short shadow where it touches, on the side over the item.
+        constexpr float CORNER_SHADOW = 0.08f;
+        for (size_t i = 1; i + 1 < line.size(); ++i) {
+            if (inStretch[i] || !onTop(line[i])) continue;
+            for (const size_t j : {i - 1, i + 1}) {
+                const glm::vec2 d = line[j] - line[i];
+                const float l = glm::length(d);
+                if (l < 1e-4f) continue;
+                const glm::vec2 q = line[i] + d * (std::min(CORNER_SHADOW, l) / l);
+                const glm::vec2 under(line[i].x + (q.x - line[i].x) * 0.5f, line[i].y);
+                if (!onTop(under)) continue;  // that side runs off the item
+                const glm::vec3 at(q, out[i].z);
+                contacts->push_back(j < i ? std::vector<glm::vec3>{at, out[i]} : std::vector<glm::vec3>{out[i], at});
+            }
         }
     }
     return out;
