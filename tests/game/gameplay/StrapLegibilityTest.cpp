@@ -281,6 +281,7 @@ TEST_P(StrapLegibilityTest, HeldItemsHaveTheStrapOnTopAndLooseOnesDaylight) {
             const bool isHeld = held.count(objects[i]) > 0;
             // Held: the closest approach of the straps that hold it; loose: of every strap over it.
             float closest = 1e9f;
+            bool shadowed = false;  // a held item: a contact shadow drawn on it
             for (SpringBoneSpawner* s : Straps()) {
                 const auto holds = s->HeldItems();
                 if (isHeld && std::find(holds.begin(), holds.end(), objects[i]) == holds.end()) continue;
@@ -308,6 +309,12 @@ TEST_P(StrapLegibilityTest, HeldItemsHaveTheStrapOnTopAndLooseOnesDaylight) {
                     gap = std::min(gap, px);
                 }
                 if (over) closest = std::min(closest, gap);
+                if (isHeld && over) {
+                    std::vector<std::vector<glm::vec3>> contacts;
+                    s->DrawnStrap(half, &contacts);
+                    for (const auto& stretch : contacts)
+                        for (const glm::vec3& p : stretch) shadowed = shadowed || (left <= p.x && p.x <= right);
+                }
             }
             const std::string where = "plan " + PlanText(plan) + ", " + objects[i]->name;
             char buf[64];
@@ -320,6 +327,7 @@ TEST_P(StrapLegibilityTest, HeldItemsHaveTheStrapOnTopAndLooseOnesDaylight) {
                 std::snprintf(buf, sizeof buf, "%.1f px", closest);
                 if (std::fabs(closest) > LYING_PX)
                     faults.push_back(where + " is held, the strap lies " + buf + " off its top");
+                else if (!shadowed) faults.push_back(where + " is held, the strap on it casts no contact shadow");
             } else if (closest < 1e8f) {
                 closestDaylight = std::min(closestDaylight, closest);
                 std::snprintf(buf, sizeof buf, "%.1f px", closest);
