@@ -76,7 +76,7 @@ class Cdp {
   async pageIn(browserContextId, width = 540, height = 960) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId, width, height });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    const page = new Page(this, sessionId, browserContextId);
+    const page = new Page(this, sessionId, browserContextId, targetId);
     // Frames the page has drawn, for waits measured in frames rather than in seconds.
     await page.send('Page.addScriptToEvaluateOnNewDocument', {
       source: 'window.haulFrames = 0; (function tick() { window.haulFrames++; requestAnimationFrame(tick); })();',
@@ -90,8 +90,8 @@ class Cdp {
 
 // A page whose console lines are collected in order, each with the time it arrived.
 class Page {
-  constructor(cdp, sessionId, browserContextId) {
-    Object.assign(this, { cdp, sessionId, browserContextId });
+  constructor(cdp, sessionId, browserContextId, targetId) {
+    Object.assign(this, { cdp, sessionId, browserContextId, targetId });
     this.lines = [];
     this.waiters = [];
     cdp.on((m) => {
@@ -157,6 +157,18 @@ class Page {
   }
   touch(type, x, y) {
     return this.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  }
+  // Hides the page as a phone does when another tab or app comes to the front: a blank tab of the
+  // same context is opened in front of it. show() brings the page back and closes that tab.
+  async hide() {
+    const { targetId } = await this.cdp.send('Target.createTarget', { url: 'about:blank', browserContextId: this.browserContextId, newWindow: false });
+    this.coverId = targetId;
+    await this.cdp.send('Target.activateTarget', { targetId });
+  }
+  async show() {
+    await this.cdp.send('Target.activateTarget', { targetId: this.targetId });
+    if (this.coverId) await this.cdp.send('Target.closeTarget', { targetId: this.coverId });
+    this.coverId = null;
   }
   // Resolves after the page has drawn another frame.
   nextFrame() { return this.evaluate('new Promise((ok) => requestAnimationFrame(() => ok(true)))'); }
