@@ -74,7 +74,8 @@ class Cdp {
     return this.pageIn(browserContextId, width, height);
   }
   async pageIn(browserContextId, width = 540, height = 960) {
-    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId, width, height });
+    // A page of the browser's own profile (no context given) opens in its window, at its size.
+    const { targetId } = await this.send('Target.createTarget', browserContextId ? { url: 'about:blank', browserContextId, width, height } : { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId, browserContextId, targetId);
     // Frames the page has drawn, for waits measured in frames rather than in seconds.
