@@ -1,11 +1,13 @@
-// The browser build's hook for page scripts and tests: where a scene object is on the canvas, so a
-// driver can aim real mouse or touch events at it (like a person looking at the screen).
+// The browser build's hooks for page scripts and tests: where scene objects are on the canvas, so a
+// driver can aim real mouse or touch events at them (like a person looking at the screen), and the
+// game's clock.
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <cstdio>
 #include <string>
 
+#include "engine/app/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
@@ -42,9 +44,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* haul_screen_point(const char* path) 
     }
     return answer.c_str();
 }
-#endif
 
-#ifdef __EMSCRIPTEN__
 // Every clip (where it is held) and buckle (where a clip is let go into it) of the level on the
 // canvas, as JSON: [{"path":"Strap1/Clip","x":..,"y":..}, ...] in canvas pixels; x and y are null
 // for one off the screen.
@@ -56,10 +56,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* haul_lobby_points() {
     answer += "]";
     return answer.c_str();
 }
-#endif
-
-#ifdef __EMSCRIPTEN__
-#include "engine/app/Time.h"
 
 // The game's clock: "frames,seconds" (frames drawn and game seconds since start).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* haul_clock() {
