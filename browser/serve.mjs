@@ -1,11 +1,12 @@
-// Serves the browser build, gzipped when the browser accepts it, with the caching a static host
+// Serves the browser build, compressed when the browser accepts it (the program's files from their
+// brotli twins, the rest gzipped), with the caching a static host
 // should give it: the program's content-hashed files (haulstrap.<hash>.*) are immutable for a
 // year; everything else (the page, sw.js, the manifest, icons) is revalidated on each visit
 // against its ETag, which answers 304 with no body when nothing changed.
 //   node browser/serve.mjs [dir] [port] [host]   (port 0: any free one; host 127.0.0.1 by default)
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { readFileSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -56,7 +57,7 @@ export function serve(dir, port = 0, extra = {}, host = '127.0.0.1') {
     let entry = files.get(file);
     if (!entry || entry.mtimeMs !== st.mtimeMs || entry.size !== st.size) {
       const body = readFileSync(file);
-      entry = { mtimeMs: st.mtimeMs, size: st.size, body, zipped: null, etag: `"${createHash('sha256').update(body).digest('hex').slice(0, 20)}"` };
+      entry = { mtimeMs: st.mtimeMs, size: st.size, body, zipped: null, brotli: null, etag: `"${createHash('sha256').update(body).digest('hex').slice(0, 20)}"` };
       files.set(file, entry);
     }
     const headers = {
@@ -71,7 +72,12 @@ export function serve(dir, port = 0, extra = {}, host = '127.0.0.1') {
       return;
     }
     let body = entry.body;
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && !/\.(png|ico)$/.test(file)) {
+    const accepted = req.headers['accept-encoding'] || '';
+    if (/\bbr\b/.test(accepted) && HASHED.test(file) && existsSync(`${file}.br`)) {
+      entry.brotli ||= readFileSync(`${file}.br`);
+      body = entry.brotli;
+      headers['Content-Encoding'] = 'br';
+    } else if (/\bgzip\b/.test(accepted) && !/\.(png|ico)$/.test(file)) {
       entry.zipped ||= gzipSync(entry.body, { level: 9 });
       body = entry.zipped;
       headers['Content-Encoding'] = 'gzip';

@@ -4,12 +4,13 @@
 //   name always means the same bytes and may be cached for good;
 // - index.html and sw.js are filled in with those names (and the service worker with a version made
 //   of all of them, so a new build is a new cache), the manifest and icons copied beside them;
+// - the hashed files also get a brotli-compressed twin (<name>.br) for servers that send those;
 // - anything else in OUT_DIR is removed: the folder holds one build;
 // - it prints each file's size and gzipped size, and the first visit's total.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const [programDir, outDir, pageDir, iconsDir] = process.argv.slice(2);
 if (!iconsDir) {
@@ -44,17 +45,28 @@ const version = hash(Buffer.from([...files.keys()].sort().map((n) => `${n}:${has
 const worker = fill(readFileSync(join(pageDir, 'sw.js'), 'utf8'), { VERSION: JSON.stringify(version), FILES: JSON.stringify(precache) });
 files.set('sw.js', Buffer.from(worker));
 
+const brotli = (bytes) => brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } });
+const twins = new Map();  // name.br -> bytes, made only for a name not seen before (same name, same bytes)
+for (const name of Object.values(program)) {
+  if (!existsSync(join(outDir, `${name}.br`))) twins.set(`${name}.br`, brotli(files.get(name)));
+}
 for (const name of readdirSync(outDir)) {
   const path = join(outDir, name);
-  if (!files.has(name)) rmSync(path, { recursive: true, force: true });
+  const kept = files.has(name) || (name.endsWith('.br') && files.has(name.slice(0, -3)) && Object.values(program).includes(name.slice(0, -3)));
+  if (!kept) rmSync(path, { recursive: true, force: true });
 }
-let total = 0;
+for (const [name, bytes] of twins) writeFileSync(join(outDir, name), bytes);
+let total = 0, brotliTotal = 0;
 const rows = [];
 for (const [name, bytes] of files) {
   const path = join(outDir, name);
   if (!existsSync(path) || !readFileSync(path).equals(bytes)) writeFileSync(path, bytes);
   const zipped = /\.(png|ico)$/.test(name) ? bytes.length : gzipped(bytes);
   if (precache.includes(name)) total += zipped;
-  rows.push(`  ${name.padEnd(34)} ${String(statSync(path).size).padStart(9)} B  ${String(zipped).padStart(8)} B gzipped`);
+  const twin = join(outDir, `${name}.br`), squeezed = existsSync(twin) ? statSync(twin).size : zipped;
+  if (precache.includes(name)) brotliTotal += squeezed;
+  rows.push(`  ${name.padEnd(34)} ${String(statSync(path).size).padStart(9)} B  ${String(zipped).padStart(8)} B gzipped` +
+    (existsSync(twin) ? `  ${String(squeezed).padStart(8)} B brotli` : ''));
 }
-console.log(`Page ${version} in ${outDir}:\n${rows.sort().join('\n')}\n  first visit: ${total} B (${Math.round(total / 1024)} KiB) gzipped`);
+console.log(`Page ${version} in ${outDir}:\n${rows.sort().join('\n')}\n  first visit: ${total} B (${Math.round(total / 1024)} KiB) gzipped, ` +
+  `${brotliTotal} B (${Math.round(brotliTotal / 1024)} KiB) with the program's files in brotli`);
