@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/app/Log.h"
-#include "engine/app/Screen.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
