@@ -226,9 +226,11 @@ async function asPhone(page, phone) {
   await page.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 0, left: 0, right: 0, bottom: 0, ...phone.insets } });
 }
 const bytesSince = (log, from) => log.slice(from).reduce((sum, l) => sum + l.bytes, 0);
+// At 1.5 pixels a CSS pixel: sharp enough to judge, small enough to keep.
 const saveScreenshot = async (page, name) => {
   const file = join(opts.out, name);
-  writeFileSync(file, await page.screenshot());
+  const ratio = await page.evaluate('devicePixelRatio');
+  writeFileSync(file, await page.screenshot(Math.min(1, 1.5 / ratio)));
   say(`     screenshot: ${file}`);
 };
 

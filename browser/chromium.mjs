@@ -146,8 +146,14 @@ class Page {
     this.lines = [];
     await this.send('Page.navigate', { url });
   }
-  async screenshot() {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
+  // The page as shown; `scale` below 1 makes a smaller picture of a high-density screen.
+  async screenshot(scale = 1) {
+    const params = { format: 'png' };
+    if (scale !== 1) {
+      const { cssVisualViewport: v } = await this.send('Page.getLayoutMetrics');
+      params.clip = { x: v.pageX, y: v.pageY, width: v.clientWidth, height: v.clientHeight, scale };
+    }
+    const { data } = await this.send('Page.captureScreenshot', params);
     return Buffer.from(data, 'base64');
   }
   mouse(type, x, y, buttons = 0) {
