@@ -234,6 +234,26 @@ const saveScreenshot = async (page, name) => {
   say(`     screenshot: ${file}`);
 };
 
+// What the server tells browsers, as a static host should: the program's hashed files immutable,
+// the rest revalidated against an ETag (304 with no body), .wasm as application/wasm.
+async function serverHeaders(url) {
+  const page = await (await fetch(url)).text();
+  const program = JSON.parse(/var PROGRAM = (\{.*\});/.exec(page)[1]).files;
+  const wasm = await fetch(new URL(program.wasm, url), { headers: { 'Accept-Encoding': 'gzip' } });
+  await wasm.arrayBuffer();
+  check(wasm.headers.get('content-type') === 'application/wasm' && /immutable/.test(wasm.headers.get('cache-control')),
+    `server: ${program.wasm} as ${wasm.headers.get('content-type')}, "${wasm.headers.get('cache-control')}"`);
+  for (const name of ['', 'sw.js', 'manifest.webmanifest']) {
+    const first = await fetch(new URL(name, url));
+    await first.arrayBuffer();
+    const tag = first.headers.get('etag');
+    const again = await fetch(new URL(name, url), { headers: { 'If-None-Match': tag } });
+    const body = await again.arrayBuffer();
+    check(first.headers.get('cache-control') === 'no-cache' && tag && again.status === 304 && body.byteLength === 0,
+      `server: /${name} "${first.headers.get('cache-control')}" with an ETag, 304 when unchanged (got ${again.status})`);
+  }
+}
+
 // After the first visit the service worker holds the build: the page can be installed.
 async function installable(browser, url) {
   const page = await browser.pageIn(undefined, 390, 844);  // the browser's own profile, not a private one
@@ -481,7 +501,7 @@ async function phoneFrameTimes(browser, url) {
 
 const { server, url, log } = await serve(opts.web, 0, { '/level1.jsonl': SCRIPT });
 const browser = await launchChromium();
-// --only player,installable,mouse,touch,script,offline,words,phones,frames runs those parts alone.
+// --only player,server,installable,mouse,touch,script,offline,words,phones,frames runs those parts alone.
 const want = (part) => !opts.only || opts.only.split(',').includes(part);
 try {
   if (want('player')) {
@@ -491,6 +511,7 @@ try {
     await page.close();  // one game drawing at a time
     say(`figures: page load to level 1 Ready ${startSeconds.toFixed(2)} s; frame time while playing ${frameMs.toFixed(1)} ms`);
   }
+  if (want('server')) await serverHeaders(url);
   if (want('installable')) await installable(browser, url);
   if (want('mouse')) {
     const dragPage = await browser.newPage(540, 960);
