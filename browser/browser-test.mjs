@@ -13,7 +13,8 @@
 //     a run of the built-in player leaves the player's record as it was;
 //  6. on phone screens (360x800, 390x844, 412x915 at 3x, with a notch) every clip and buckle of
 //     every level's lobby is 16 CSS px or more inside the safe area;
-//  7. words for people: no WebGL 2 gets a plain page before any download, a bad URL parameter is
+//  7. the server sends what a static host should (caching headers, ETag revalidation, the .wasm
+//     type); words for people: no WebGL 2 gets a plain page before any download, a bad URL parameter is
 //     named with what it takes, ?help lists them, loading shows one bar with a percentage.
 // It prints the start-up times, first-visit bytes and frame times it saw, and keeps screenshots
 // in --out.
