@@ -7,6 +7,7 @@
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { existsSync, readFileSync, statSync } from 'node:fs';
+import { networkInterfaces } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -96,9 +97,14 @@ export function serve(dir, port = 0, extra = {}, host = '127.0.0.1') {
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const [dir = 'build/web', port = '8080', host = '127.0.0.1'] = process.argv.slice(2);
-  serve(dir, Number(port), {}, host).then(({ url }) => {
+  serve(dir, Number(port), {}, host).then(({ server, url }) => {
     console.log(`Haulstrap is served at ${url} — open it in a browser (Ctrl+C stops the server).`);
-    if (host === '0.0.0.0' || host === '::') console.log('(on every network this machine is on: use its address from the phone)');
+    if (host === '0.0.0.0' || host === '::') {
+      // Every address of this machine a phone on the same network may reach.
+      const here = Object.values(networkInterfaces()).flat().filter((a) => a && !a.internal && (host === '::' || a.family === 'IPv4'));
+      for (const a of here) console.log(`  from another device: http://${a.family === 'IPv6' ? `[${a.address}]` : a.address}:${server.address().port}/`);
+      console.log('  (service workers and installing need https or localhost: on a plain http address the game plays, online only)');
+    }
     console.log(`Built-in player: ${url}?bot=strap&levels=10&seed=1`);
   }, (e) => { console.error(`web: cannot serve on ${host}:${port}: ${e.message}`); process.exit(1); });
 }
