@@ -74,9 +74,10 @@ class Cdp {
     return this.pageIn(browserContextId, width, height);
   }
   async pageIn(browserContextId, width = 540, height = 960) {
-    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId, width, height });
+    // A page of the browser's own profile (no context given) opens in its window, at its size.
+    const { targetId } = await this.send('Target.createTarget', browserContextId ? { url: 'about:blank', browserContextId, width, height } : { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    const page = new Page(this, sessionId, browserContextId);
+    const page = new Page(this, sessionId, browserContextId, targetId);
     // Frames the page has drawn, for waits measured in frames rather than in seconds.
     await page.send('Page.addScriptToEvaluateOnNewDocument', {
       source: 'window.haulFrames = 0; (function tick() { window.haulFrames++; requestAnimationFrame(tick); })();',
@@ -90,8 +91,8 @@ class Cdp {
 
 // A page whose console lines are collected in order, each with the time it arrived.
 class Page {
-  constructor(cdp, sessionId, browserContextId) {
-    Object.assign(this, { cdp, sessionId, browserContextId });
+  constructor(cdp, sessionId, browserContextId, targetId) {
+    Object.assign(this, { cdp, sessionId, browserContextId, targetId });
     this.lines = [];
     this.waiters = [];
     cdp.on((m) => {
@@ -145,8 +146,14 @@ class Page {
     this.lines = [];
     await this.send('Page.navigate', { url });
   }
-  async screenshot() {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
+  // The page as shown; `scale` below 1 makes a smaller picture of a high-density screen.
+  async screenshot(scale = 1) {
+    const params = { format: 'png' };
+    if (scale !== 1) {
+      const { cssVisualViewport: v } = await this.send('Page.getLayoutMetrics');
+      params.clip = { x: v.pageX, y: v.pageY, width: v.clientWidth, height: v.clientHeight, scale };
+    }
+    const { data } = await this.send('Page.captureScreenshot', params);
     return Buffer.from(data, 'base64');
   }
   mouse(type, x, y, buttons = 0) {
@@ -157,6 +164,18 @@ class Page {
   }
   touch(type, x, y) {
     return this.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  }
+  // Hides the page as a phone does when another tab or app comes to the front: a blank tab of the
+  // same context is opened in front of it. show() brings the page back and closes that tab.
+  async hide() {
+    const { targetId } = await this.cdp.send('Target.createTarget', { url: 'about:blank', browserContextId: this.browserContextId, newWindow: false });
+    this.coverId = targetId;
+    await this.cdp.send('Target.activateTarget', { targetId });
+  }
+  async show() {
+    await this.cdp.send('Target.activateTarget', { targetId: this.targetId });
+    if (this.coverId) await this.cdp.send('Target.closeTarget', { targetId: this.coverId });
+    this.coverId = null;
   }
   // Resolves after the page has drawn another frame.
   nextFrame() { return this.evaluate('new Promise((ok) => requestAnimationFrame(() => ok(true)))'); }

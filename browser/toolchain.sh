@@ -96,7 +96,7 @@ haul_web_fonts() {
   echo "$dir"
 }
 
-# Configures (once) and builds the game into build/web/, then prints the download size.
+# Configures (once) and builds the game into build/web/; the staging step prints the download size.
 # HAUL_WEB_JOBS limits the compile jobs (default: one per core).
 haul_web_build_game() {
   local obj="$HAUL_ROOT/build/web-cmake" out="$HAUL_ROOT/build/web" start=$SECONDS
@@ -105,11 +105,5 @@ haul_web_build_game() {
       -DHAUL_WEB_PREFIX="$HAUL_WEB_PREFIX" -DHAUL_WEB_INCLUDES="$(haul_web_includes)" -DHAUL_WEB_FONTS="$(haul_web_fonts)" -DHAUL_WEB_OUT="$out" >/dev/null
   fi
   cmake --build "$obj" -j "${HAUL_WEB_JOBS:-$(nproc)}"
-  local total=0 f size
-  for f in index.html haulstrap.js haulstrap.wasm haulstrap.data; do
-    size=$(gzip -9c "$out/$f" | wc -c)
-    total=$((total + size))
-  done
-  echo "Built $out in $((SECONDS - start)) s; download $((total / 1024)) KiB gzipped" \
-    "(wasm $(($(stat -c %s "$out/haulstrap.wasm") / 1024)) KiB, assets $(($(stat -c %s "$out/haulstrap.data") / 1024)) KiB before gzip)"
+  echo "Built $out in $((SECONDS - start)) s"
 }

@@ -16,6 +16,7 @@
 #include "engine/app/Time.h"
 #include "engine/app/Trace.h"
 #include "engine/render/RenderQuality.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace engine {
 
@@ -35,9 +36,17 @@ std::string PageGpu() {
     return name;
 }
 
+// The part of the page the game may draw on (CSS pixels): inside the safe area of a phone's
+// notch and rounded corners when the page says where that is (Module.haulPageSize).
+void PageSize(int& width, int& height) {
+    width = EM_ASM_INT({ return Module.haulPageSize ? Module.haulPageSize()[0] : window.innerWidth; });
+    height = EM_ASM_INT({ return Module.haulPageSize ? Module.haulPageSize()[1] : window.innerHeight; });
+}
+
 WindowOptions PageOptions(WindowOptions options) {
-    BrowserSystem::PortraitSize(EM_ASM_INT({ return window.innerWidth; }), EM_ASM_INT({ return window.innerHeight; }),
-                                options.width, options.height);
+    int pageWidth = 0, pageHeight = 0;
+    PageSize(pageWidth, pageHeight);
+    BrowserSystem::PortraitSize(pageWidth, pageHeight, options.width, options.height);
     options.vsync = false;  // the browser paces the frames
     // A page drawn by the CPU (SwiftShader) gets the software tier, as in a window.
     if (!options.quality) {
@@ -45,6 +54,8 @@ WindowOptions PageOptions(WindowOptions options) {
         options.quality = RenderQuality::DefaultFor(gpu);
         Log::Info("Page GPU: " + (gpu.empty() ? std::string("not named by the browser") : gpu));
     }
+    // Read by emscripten_get_device_pixel_ratio (browser/page-library.js) when the canvas is sized.
+    EM_ASM({ Module.haulMaxPixelRatio = $0; }, BrowserSystem::MaxPixelRatio(*options.quality));
     return options;
 }
 
@@ -63,7 +74,9 @@ struct MainLoop {
     std::function<void()> finished;
     std::chrono::steady_clock::time_point start, last;
     uint64_t frames = 0;
+    bool paused = false;
 };
+MainLoop* runningLoop = nullptr;
 
 void RunFrame(void* arg) {
     auto& loop = *static_cast<MainLoop*>(arg);
@@ -75,6 +88,7 @@ void RunFrame(void* arg) {
     ++loop.frames;
     if (!Application::IsQuitRequested() && !loop.limits.Reached(loop.frames)) return;
     emscripten_cancel_main_loop();
+    runningLoop = nullptr;
     if (loop.finished) loop.finished();
     Log::Info("The game has ended");
     EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
@@ -89,8 +103,11 @@ void BrowserSystem::PortraitSize(int pageWidth, int pageHeight, int& width, int&
     width = std::max(1, std::min(pageWidth, height * 9 / 16));
 }
 
+float BrowserSystem::MaxPixelRatio(QualityTier tier) { return tier == QualityTier::LOW ? 1.25f : 2.0f; }
+
 BrowserSystem::BrowserSystem(WindowOptions options, std::string savedFile)
     : WindowSystem(PageOptions(std::move(options))), savedFile(std::move(savedFile)) {
+    _current = this;
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &resized, EM_FALSE, OnPageResized);
     if (!Trace::Enabled()) Trace::SetListener(ConsoleTrace);
     struct stat st {};
@@ -99,13 +116,36 @@ BrowserSystem::BrowserSystem(WindowOptions options, std::string savedFile)
 
 BrowserSystem::~BrowserSystem() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    if (_current == this) _current = nullptr;
+}
+
+void BrowserSystem::PageShown(bool shown) {
+    if (!shown) {
+        // The page may be closed next without another frame: the progress goes to storage now.
+        PreferenceStore::Get().SaveIfChanged();
+        PreferenceStore::Get().Flush();
+        SyncSavedProgressIfChanged();
+    }
+    if (!runningLoop || runningLoop->paused == !shown) return;
+    runningLoop->paused = !shown;
+    if (shown) {
+        // The hidden time is not game time: the next frame is one frame after the last one.
+        runningLoop->last = std::chrono::steady_clock::now();
+        emscripten_resume_main_loop();
+        Log::Info("Page shown: the game carries on");
+    } else {
+        emscripten_pause_main_loop();
+        Log::Info("Page hidden: the game is paused");
+    }
 }
 
 void BrowserSystem::OnInput() {
     if (resized && sdlWindow()) {
         resized = false;
         int width = 0, height = 0;
-        PortraitSize(EM_ASM_INT({ return window.innerWidth; }), EM_ASM_INT({ return window.innerHeight; }), width, height);
+        int pageWidth = 0, pageHeight = 0;
+        PageSize(pageWidth, pageHeight);
+        PortraitSize(pageWidth, pageHeight, width, height);
         SDL_SetWindowSize(sdlWindow(), width, height);
     }
     WindowSystem::OnInput();
@@ -138,6 +178,7 @@ void BrowserSystem::SyncSavedProgressIfChanged() {
 
 void BrowserSystem::RunMainLoop(const Engine::RunLimits& limits, std::function<void()> finished) {
     auto* loop = new MainLoop{limits, std::move(finished)};
+    runningLoop = loop;
     loop->start = loop->last = std::chrono::steady_clock::now();
     EM_ASM({ Module.haulRunning = true; });
     // 0: one frame per display refresh (requestAnimationFrame). Does not return.
@@ -145,4 +186,9 @@ void BrowserSystem::RunMainLoop(const Engine::RunLimits& limits, std::function<v
 }
 
 }  // namespace engine
+
+// The page's visibility, from its visibilitychange and pagehide handlers.
+extern "C" EMSCRIPTEN_KEEPALIVE void haul_page_shown(int shown) {
+    if (auto* system = engine::BrowserSystem::Current()) system->PageShown(shown != 0);
+}
 #endif

@@ -18,7 +18,10 @@ namespace engine {
 // - saved progress lives in the page's IndexedDB (the data folder is an IDBFS mount set up by the
 //   page): every time the preference file is replaced the folder is written back, so a reload keeps
 //   the record;
-// - the trace goes to the browser console (console.debug), the log to console.log/warn/error.
+// - the trace goes to the browser console (console.debug), the log to console.log/warn/error;
+// - the drawing resolution is capped (MaxPixelRatio), so a 3x phone screen costs no more than 2x;
+// - a hidden page (the page calls haul_page_shown) draws nothing, holds the game's clock and saves
+//   the progress at once; shown again, it carries on from the same moment.
 class BrowserSystem : public WindowSystem {
 public:
     // The options' size gives way to the page's; the browser paces the frames (no vsync setting).
@@ -39,8 +42,17 @@ public:
     // is at least as tall as 16:9, else 9:16 at the page's height.
     static void PortraitSize(int pageWidth, int pageHeight, int& width, int& height);
 
+    // Drawing pixels per CSS pixel at most, for a quality tier: the low tier (a page drawn by the
+    // CPU) draws little more than a desktop window's pixels on a phone screen.
+    static float MaxPixelRatio(QualityTier tier);
+
+    // The page is hidden (false) or shown again (true).
+    void PageShown(bool shown);
+    static BrowserSystem* Current() { return _current; }
+
 private:
     void SyncSavedProgressIfChanged();
+    static inline BrowserSystem* _current = nullptr;
     std::string savedFile;
     bool resized = false;
     long long savedStamp = 0;  // inode and time of the preference file when last written back

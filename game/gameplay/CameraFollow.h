@@ -12,6 +12,10 @@
 // When cargo hits the road the camera swings over to it and holds it in view from `holdOffset`
 // (lower and further back, so the item sits in the upper middle of the picture, clear of the fail
 // card), so the player sees it land; the loss (StopChasing) then leaves the camera where it is.
+// The levels are laid out for a 9:16 screen: on a taller one the camera keeps (a little more than)
+// that screen's width of view and opens up vertically (more sky and road, the same load from edge
+// to edge), so every clip and buckle stays inside the sides as on the 9:16 screen; a wider one
+// keeps the vertical field of view.
 class CameraFollow : public engine::Component {
 public:
     glm::vec3 offset{0};  // scene data
@@ -39,13 +43,25 @@ public:
     engine::Transform* Held() const { return held.Get(); }
 
     static constexpr float HOLD_SMOOTH = 0.2f;
+    // The shape the levels are laid out for (width / height).
+    static constexpr float LAYOUT_ASPECT = 9.0f / 16.0f;
+    // How much wider than the layout's the view is at 9:21 (and taller); in between, in proportion.
+    static constexpr float TALL_EXTRA_WIDTH = 0.08f;
+    // The vertical field of view (degrees) that shows, at `aspect`, at least the width of view that
+    // `layoutDegrees` shows at LAYOUT_ASPECT (TALL_EXTRA_WIDTH more on the tallest screens);
+    // `layoutDegrees` itself for LAYOUT_ASPECT and wider.
+    static float FitFieldOfView(float layoutDegrees, float aspect);
 
     void Start() override;
     void FixedUpdate() override;
+    void LateUpdate() override;
+    // Sets the camera's field of view for the screen's present shape (each frame, before drawing).
+    void FitScreen();
 
 private:
     glm::vec3 HoldOffset() const { return holdFromAbove ? ABOVE_OFFSET : holdOffset; }
     void LookDown(bool down);
+    float layoutFieldOfView = 0;  // the camera's own field of view, for LAYOUT_ASPECT
     engine::Ref<engine::Transform> held;
     bool holdFromAbove = false;
     std::optional<glm::quat> usualRotation;  // while looking down
