@@ -3,7 +3,7 @@
 #   <prefix>/share/haulstrap/assets/...          scenes, templates, materials, settings
 #   <prefix>/share/haulstrap/assets/fonts/...    the DejaVu faces the UI draws with
 #   <prefix>/share/applications/io.haulstrap.Haulstrap.desktop   the launcher
-#   <prefix>/share/icons/hicolor/<N>x<N>/apps/haulstrap.png       the icon, from assets/icons/
+#   <prefix>/share/icons/hicolor/<N>x<N>/apps/haulstrap.png       the icon, from assets/icons/icon-<N>.png
 #   <prefix>/share/metainfo/io.haulstrap.Haulstrap.metainfo.xml   what software centres show
 #   <prefix>/share/man/man6/haulstrap.6.gz                        the manual page, made from --help
 # `cpack` (in the build folder) turns the same layout under /usr into a .deb, laid out as Debian
@@ -28,12 +28,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${HAUL_APP_ID}.desktop DESTINATION $
 configure_file(${CMAKE_SOURCE_DIR}/packaging/${HAUL_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/${HAUL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${HAUL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Every assets/icons/haulstrap-<N>.png (square, N pixels) becomes the hicolor theme's N×N icon.
-file(GLOB HAUL_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/icons/haulstrap-*.png)
-foreach(icon IN LISTS HAUL_ICONS)
-  get_filename_component(name ${icon} NAME)
-  if(name MATCHES "^haulstrap-([0-9]+)\\.png$")
-    set(size ${CMAKE_MATCH_1})
+# The game's icon (assets/icons/icon-<N>.png, drawn by tools/make_icons.py, the same artwork as the
+# web page's) at each size the hicolor theme has.
+foreach(size 16 32 48 64 128 192 256 512)
+  set(icon ${CMAKE_SOURCE_DIR}/assets/icons/icon-${size}.png)
+  if(EXISTS ${icon})
     install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME haulstrap.png)
   endif()
 endforeach()
