@@ -6,6 +6,7 @@ Usage:
     python3 tools/make_levels.py            # rewrite every level, the vehicle templates and build.json
     python3 tools/make_levels.py 3 4        # rewrite only levels 3 and 4 (and the templates)
     python3 tools/make_levels.py --out DIR  # write into DIR/scenes and DIR/templates instead of assets/
+    python3 tools/make_levels.py --report   # par, the plans that win at par and a first-time player's plan, per level
 
 Each vehicle kind is one template (assets/templates/<kind>.json: the vehicle with empty "Straps",
 "Cargo" and "Buckles"); a level instances it and lists as "overrides" only what differs from it (the
@@ -1141,14 +1142,37 @@ def build_list(described):
     return {"scenes": ["splash.json"] + ["level%02d.json" % i for i in levels] + ["main.json"]}
 
 
+def report(levels_):
+    """Per level: par, the plans that win at par, and the plan a first-time player tries."""
+    def text(plan):
+        return " ".join("S%d>B%d" % step for step in plan) or "(none)"
+    print("| level | par | plans winning at par | first try | first try holds all |")
+    print("|---|---|---|---|---|")
+    for n, L in sorted(levels_.items()):
+        par = par_of(L)
+        at_par = [p for p in every_plan(L) if len(p) == par and wins(L, p)]
+        first = naive_plan(L)
+        print("| %d | %s | %s | %s | %s |" % (n, par, ", ".join(text(p) for p in at_par), text(first),
+                                              "yes" if wins(L, first) else "no"))
+
+
 def main(argv):
     import levels
+    if argv[:1] in (["--help"], ["-h"]):
+        print(__doc__.split("\n\n")[0] + "\n\n" + __doc__.split("\n\n")[1])
+        return
+    if argv[:1] == ["--report"]:
+        report(levels.LEVELS)
+        return
     scenes_dir, templates_dir = SCENES, TEMPLATES
     if argv[:1] == ["--out"]:
         scenes_dir, templates_dir = os.path.join(argv[1], "scenes"), os.path.join(argv[1], "templates")
         argv = argv[2:]
         os.makedirs(scenes_dir, exist_ok=True)
         os.makedirs(templates_dir, exist_ok=True)
+    bad = [a for a in argv if not a.isdigit() or int(a) not in levels.LEVELS]
+    if bad:
+        raise SystemExit("make_levels.py: %s: not a level of tools/levels.py (try --help)" % ", ".join(bad))
     wanted = [int(a) for a in argv] or sorted(levels.LEVELS)
     for kind in VEHICLES:
         write_json(os.path.join(templates_dir, kind + ".json"), vehicle_template(kind))
