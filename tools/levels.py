@@ -74,13 +74,15 @@ def R(y):
     return {"side": "R", "y": y}
 
 
-def D(x):
+def D(x, y=None):
     """A buckle on the deck at x, between two items: a strap fastened there holds only what lies
-    between its anchor and the buckle."""
-    return {"side": "L" if x < 0 else "R", "x": x, "y": DECK_BUCKLE_Y, "deck": True}
+    between its anchor and the buckle. Its snap point is DECK_BUCKLE_Y high unless y says (on an
+    open front, DECK_BUCKLE_OVER_STOP: on a post, above the stop bar that would hide it)."""
+    return {"side": "L" if x < 0 else "R", "x": x, "y": DECK_BUCKLE_Y if y is None else y, "deck": True}
 
 
 DECK_BUCKLE_Y = 1.25  # the deck's top is at 1.0; a clip on a deck buckle sits on the deck
+DECK_BUCKLE_OVER_STOP = 1.5
 
 
 LEVELS = {
@@ -298,7 +300,7 @@ LEVELS = {
         "cab": (0.9, 0.55, 0.2),
         "cargo": [pipes(-0.95, 0.25, cols=2, rows=2), crate(0.1, 0.6, 1.5, c=PINE), crate(0.95, 0.5, 0.5, c=GREEN)],
         "straps": [L(1.95), R(1.35)],
-        "buckles": [D(-0.45), R(2.6), L(2.6)],
+        "buckles": [D(-0.45, DECK_BUCKLE_OVER_STOP), R(2.6), L(2.6)],
         "solution": [(1, 1), (2, 3)],
         "decoys": [[(1, 1)], [(2, 3)]],
     },
@@ -345,7 +347,7 @@ LEVELS = {
         "cab": (0.95, 0.62, 0.1),
         "cargo": [pipes(-0.95, 0.25, cols=2, rows=2), crate(0.0, 0.4, 1.5, c=PINE), pipes(0.95, 0.25, cols=2, rows=2, c=ORANGE)],
         "straps": [L(1.95), R(1.95), L(2.7)],
-        "buckles": [D(-0.45), D(0.45), R(2.5), L(2.5)],
+        "buckles": [D(-0.45, DECK_BUCKLE_OVER_STOP), D(0.45, DECK_BUCKLE_OVER_STOP), R(2.5), L(2.5)],
         "solution": [(1, 1), (2, 2), (3, 3)],
         "decoys": [[(1, 1), (2, 2)], [(2, 2), (3, 3)], [(1, 1), (3, 3)]],
     },
@@ -412,7 +414,7 @@ LEVELS = {
         "cab": (0.15, 0.5, 0.55),
         "cargo": [crate(-0.95, 0.5, 0.5, c=ORANGE), locker(-0.1, 0.6, 1.5, c=BLUE), pipes(0.95, 0.25, cols=2, rows=2, c=ORANGE)],
         "straps": [L(1.35), R(1.95)],
-        "buckles": [D(0.45), R(2.6), L(2.6)],
+        "buckles": [D(0.45, DECK_BUCKLE_OVER_STOP), R(2.6), L(2.6)],
         "solution": [(1, 2), (2, 1)],
         "decoys": [[(2, 1)], [(1, 2)]],
     },

@@ -923,9 +923,11 @@ def buckle(i, b, L):
                     {"type": "BuckleBehavior"}],
                    [obj("Frame", (1.0, floor + 0.04, 0.04), None, [mesh("roundedBox", (0.52, 0.08, 0.46), BUCKLE_FRAME, cornerRadius=0.03)]),
                     obj("Plate", (1.0, floor + 0.07, 0.0), None, [mesh("roundedBox", (0.44, 0.08, 0.42), BUCKLE_FACE, cornerRadius=0.03)]),
-                    obj("Loop", (1.0, floor + 0.28, -0.12), None, [mesh("roundedBox", (0.44, 0.4, 0.08), BUCKLE_FACE, cornerRadius=0.04)]),
-                    obj("Slot", (1.0, floor + 0.3, -0.165), None, [mesh("roundedBox", (0.24, 0.14, 0.02), BUCKLE_SLOT, cornerRadius=0.02)]),
-                    obj("Marker", (1.0, floor + 0.55, -0.12), None, [mesh("sphere", None, marker, radius=0.05)])],
+                    # a post up to the loop when the snap point stands high (over an open front's stop bar)
+                    obj("Post", (1.0, floor / 2, -0.12), None, [mesh("box", (0.1, -floor, 0.08), BUCKLE_FRAME)]),
+                    obj("Loop", (1.0, 0.03, -0.12), None, [mesh("roundedBox", (0.44, 0.4, 0.08), BUCKLE_FACE, cornerRadius=0.04)]),
+                    obj("Slot", (1.0, 0.05, -0.165), None, [mesh("roundedBox", (0.24, 0.14, 0.02), BUCKLE_SLOT, cornerRadius=0.02)]),
+                    obj("Marker", (1.0, 0.3, -0.12), None, [mesh("sphere", None, marker, radius=0.05)])],
                    layer="Buckle")
     # The buckle's local x points back towards the truck; the snap point is one unit along it.
     bx = side * (SNAP_X + 1.0)
