@@ -915,19 +915,24 @@ def buckle(i, b, L):
     marker = mat((0.2, 0.9, 0.3), emission=[0.05, 0.3, 0.08])
     if b.get("deck"):
         # An eye plate bolted to the deck between two items: a flat plate with a loop standing up
-        # from it; the clip snaps onto the loop. The buckle's local x points along +x, the snap
-        # point one unit along it like every buckle's.
+        # from it; the clip snaps onto the loop. Like every buckle's, the snap point is one unit along
+        # the buckle's local x, and the buckle object stands on the snap point's side of the middle
+        # (turned about y on the right, so its near side stays towards the camera).
         floor = DECK_TOP - sy
-        return obj("Buckle%d" % (i + 1), (sx - 1.0, sy, near_z(L)), None,
+        f = 1 if sx < 0 else -1   # the local x (and z) seen from the world
+
+        def part(name, y, z, m):
+            return obj(name, (1.0, y, z * f), None, [m])
+        return obj("Buckle%d" % (i + 1), (sx - f * 1.0, sy, near_z(L)), None if f > 0 else (0, 180, 0),
                    [box_collider((0.8, 0.7, 0.6), (1.0, 0, 0), trigger=True),
                     {"type": "BuckleBehavior"}],
-                   [obj("Frame", (1.0, floor + 0.04, 0.04), None, [mesh("roundedBox", (0.52, 0.08, 0.46), BUCKLE_FRAME, cornerRadius=0.03)]),
-                    obj("Plate", (1.0, floor + 0.07, 0.0), None, [mesh("roundedBox", (0.44, 0.08, 0.42), BUCKLE_FACE, cornerRadius=0.03)]),
+                   [part("Frame", floor + 0.04, 0.04, mesh("roundedBox", (0.52, 0.08, 0.46), BUCKLE_FRAME, cornerRadius=0.03)),
+                    part("Plate", floor + 0.07, 0.0, mesh("roundedBox", (0.44, 0.08, 0.42), BUCKLE_FACE, cornerRadius=0.03)),
                     # a post up to the loop when the snap point stands high (over an open front's stop bar)
-                    obj("Post", (1.0, floor / 2, -0.12), None, [mesh("box", (0.1, -floor, 0.08), BUCKLE_FRAME)]),
-                    obj("Loop", (1.0, 0.03, -0.12), None, [mesh("roundedBox", (0.44, 0.4, 0.08), BUCKLE_FACE, cornerRadius=0.04)]),
-                    obj("Slot", (1.0, 0.05, -0.165), None, [mesh("roundedBox", (0.24, 0.14, 0.02), BUCKLE_SLOT, cornerRadius=0.02)]),
-                    obj("Marker", (1.0, 0.3, -0.12), None, [mesh("sphere", None, marker, radius=0.05)])],
+                    part("Post", floor / 2, -0.12, mesh("box", (0.1, -floor, 0.08), BUCKLE_FRAME)),
+                    part("Loop", 0.03, -0.12, mesh("roundedBox", (0.44, 0.4, 0.08), BUCKLE_FACE, cornerRadius=0.04)),
+                    part("Slot", 0.05, -0.165, mesh("roundedBox", (0.24, 0.14, 0.02), BUCKLE_SLOT, cornerRadius=0.02)),
+                    part("Marker", 0.3, -0.12, mesh("sphere", None, marker, radius=0.05))],
                    layer="Buckle")
     # The buckle's local x points back towards the truck; the snap point is one unit along it.
     bx = side * (SNAP_X + 1.0)
