@@ -6,6 +6,7 @@ Usage:
     python3 tools/make_levels.py            # rewrite every level, the vehicle templates and build.json
     python3 tools/make_levels.py 3 4        # rewrite only levels 3 and 4 (and the templates)
     python3 tools/make_levels.py --out DIR  # write into DIR/scenes and DIR/templates instead of assets/
+    python3 tools/make_levels.py --report   # par, the plans that win at par and a first-time player's plan, per level
 
 Each vehicle kind is one template (assets/templates/<kind>.json: the vehicle with empty "Straps",
 "Cargo" and "Buckles"); a level instances it and lists as "overrides" only what differs from it (the
@@ -426,12 +427,17 @@ CATCH_GAP = 0.03
 CATCH_HEIGHT = 0.3
 CATCH_DEPTH = 0.12
 DECOY_CLEARANCE = 0.45       # a decoy rope passes at least this far above the item it leaves loose
+MIN_ROPE_LENGTH = 7          # the fewest bones a strap is given (what hangs calmly from an anchor)
 ROPE_TIGHTEN = 1              # bones fewer than the longest path needs: the clip pulls the rope straight
 DECOY_SLACK = 0.1            # and is pulled that tight (a slack rope sags onto what it should miss)
 SOLUTION_CLEARANCE = 0.2     # and a solution rope at most this far above each item it holds
 ANCHOR_X = 1.5              # anchors stand at x = -+ANCHOR_X, buckles snap clips to x = -+SNAP_X
 SNAP_X = 1.5
 CLIP_REST = (0.75, -0.35)   # a loose clip hangs this far out from its anchor and down
+CLIP_SIZE = (0.46, 0.38, 0.16)  # the clip's body; it hangs turned a quarter: 0.38 across, 0.46 high
+CLIP_SPACING = CLIP_SIZE[0] + 0.29  # anchors on one side stand this far apart: their clips never touch
+
+DECK_BUCKLE_ROOM = 0.25     # a deck buckle's snap point stands this far from the items either side
 DRAG_MARGIN = 0.3           # the drag surface leaves this much room around the load's outline
 DRAG_FLOOR = DECK_TOP + 0.25  # and never reaches below this over the deck
 DRAG_FLOOR_OUTSIDE = 0.35     # beside the truck
@@ -441,6 +447,14 @@ DRAG_HALF_WIDTH = 6.0
 
 ROUND = ("barrel", "tank", "pipe")   # single round items: they roll, their catch is a disk
 GUIDE_SIDES = 24            # a round guide's upper half as the rope model sees it: a polygon round it
+
+
+def snap_point(b):
+    """Where a buckle holds its clip in the strap plane: beside the deck at x = -+SNAP_X, or for a
+    buckle on the deck, at its own x just above the deck."""
+    if b.get("deck"):
+        return (b["x"], b["y"])
+    return ((-1 if b["side"] == "L" else 1) * SNAP_X, b["y"])
 
 
 def near_z(L):
@@ -622,8 +636,8 @@ def rope_path(L, strap_, buckle_):
     """Bone centres' path from anchor to snap point over the load: the upper hull of the ends and of
     the guides' top corners between them. Returns the list of (x, y) points."""
     ax = (-1 if strap_["side"] == "L" else 1) * ANCHOR_X
-    sx = (-1 if buckle_["side"] == "L" else 1) * SNAP_X
-    a, s = (ax, strap_["y"]), (sx, buckle_["y"])
+    a, s = (ax, strap_["y"]), snap_point(buckle_)
+    sx = s[0]
     lo, hi = min(ax, sx), max(ax, sx)
     pts = [a, s]
     for it in L["cargo"]:
@@ -692,6 +706,94 @@ def held_items(L, plan):
     return held
 
 
+def every_plan(L):
+    """Each strap onto a different buckle or left free (as tools/check_levels.py --exhaustive plays
+    them), as lists of (strap, buckle)."""
+    import itertools
+    n_b = len(L["buckles"])
+    for choice in itertools.product([None] + list(range(1, n_b + 1)), repeat=len(L["straps"])):
+        used = [b for b in choice if b]
+        if len(used) == len(set(used)):
+            yield [(s_ + 1, b_) for s_, b_ in enumerate(choice) if b_]
+
+
+def wins(L, plan):
+    return held_items(L, plan) == set(range(len(L["cargo"])))
+
+
+def par_of(L):
+    """The fewest straps of any winning plan (None when nothing wins)."""
+    counts = [len(p) for p in every_plan(L) if wins(L, p)]
+    return min(counts) if counts else None
+
+
+def buckle_side(b):
+    """-1 or +1: which side of the vehicle's middle a buckle's snap point is on."""
+    x = snap_point(b)[0]
+    return -1 if x < 0 else 1
+
+
+def naive_plan(L):
+    """How a first-time player straps: each strap, the highest anchor first, onto the free buckle
+    on the other side of the vehicle's middle nearest in height to its anchor."""
+    order = sorted(range(len(L["straps"])), key=lambda k: -L["straps"][k]["y"])
+    free = list(range(len(L["buckles"])))
+    plan = []
+    for k in order:
+        s = L["straps"][k]
+        side = -1 if s["side"] == "L" else 1
+        across = [b for b in free if buckle_side(L["buckles"][b]) != side]
+        if not across:
+            continue
+        b = min(across, key=lambda j: abs(L["buckles"][j]["y"] - s["y"]))
+        free.remove(b)
+        plan.append((k + 1, b + 1))
+    return plan
+
+
+MAX_PLANS_AT_PAR = 4    # the fewest straps that win do so in only a few ways
+FIRST_TRY_LEVELS = 5    # the teaching levels: the plan a first-time player tries wins them
+
+
+ROAD = (0.33, 0.34, 0.37)   # the road's colour in assets/scenes/main.json
+MIN_CONTRAST = 3.0          # a buckle's face against what is seen behind it
+
+
+def luminance(c):
+    lin = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4 for v in c[:3]]
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
+def check_layout(n, L):
+    """Clips that would touch in the lobby, deck buckles without room beside the items, buckles that
+    do not stand out from the road or the deck behind them."""
+    problems = []
+    for name, behind in (("the road", ROAD), ("the deck", PLANK), ("the trailer's deck", STEEL_PLANK), ("the pickup's bed", BED_FLOOR)):
+        if contrast(BUCKLE_FACE, behind) < MIN_CONTRAST:
+            problems.append("level %d: buckles have only %.1f:1 contrast against %s" % (n, contrast(BUCKLE_FACE, behind), name))
+    for side in ("L", "R"):
+        ys = sorted(s["y"] for s in L["straps"] if s["side"] == side)
+        for a, b in zip(ys, ys[1:]):
+            if b - a < CLIP_SPACING - 1e-6:
+                problems.append("level %d: anchors %.2f and %.2f on side %s are closer than %.2f: their clips touch" % (n, a, b, side, CLIP_SPACING))
+    for k, b in enumerate(L["buckles"]):
+        if not b.get("deck"):
+            continue
+        x = b["x"]
+        if abs(x) > DECK_HALF_WIDTH - 0.2:
+            problems.append("level %d: deck buckle %d at x = %.2f is off the deck" % (n, k + 1, x))
+        for j, it in enumerate(L["cargo"]):
+            left, right, _, _ = item_box(it)
+            if left - DECK_BUCKLE_ROOM + 1e-6 < x < right + DECK_BUCKLE_ROOM - 1e-6:
+                problems.append("level %d: deck buckle %d at x = %.2f is within %.2f of item %d" % (n, k + 1, x, DECK_BUCKLE_ROOM, j + 1))
+    return problems
+
+
 def check_plans(n, L):
     """Says what each plan holds; returns problems (a solution that leaves an item free, a decoy that
     holds everything or misses an item by less than DECOY_CLEARANCE)."""
@@ -704,12 +806,33 @@ def check_plans(n, L):
         gaps = [g for g in gaps if g is not None]
         if gaps and SOLUTION_CLEARANCE < min(gaps) < CATCH_HEIGHT:
             problems.append("level %d: the solution holds item %d only narrowly (%.2f)" % (n, k + 1, min(gaps)))
+    problems += check_layout(n, L)
+    # Every pass of every strap over every item reads on screen: either it lies on the item (and
+    # holds it) or it leaves daylight the player can see (and holds nothing there).
+    for si, s_ in enumerate(L["straps"]):
+        for bi, b_ in enumerate(L["buckles"]):
+            path = rope_path(L, s_, b_)
+            for k in everything:
+                c = clearance(L, path, k)
+                if c is not None and SOLUTION_CLEARANCE < c < DECOY_CLEARANCE:
+                    problems.append("level %d: strap %d to buckle %d passes %.2f over item %d: neither on it nor clear of it"
+                                    % (n, si + 1, bi + 1, c, k + 1))
+    par = par_of(L)
+    if par is not None and len(L["solution"]) != par:
+        problems.append("level %d: the solution takes %d straps, %d are enough" % (n, len(L["solution"]), par))
+    at_par = [p for p in every_plan(L) if len(p) == par and wins(L, p)]
+    if len(at_par) > MAX_PLANS_AT_PAR:
+        problems.append("level %d: %d plans of %d straps win: too many to be a puzzle" % (n, len(at_par), par))
+    if n <= FIRST_TRY_LEVELS and not wins(L, naive_plan(L)):
+        problems.append("level %d: a first-time player's plan %s loses a teaching level" % (n, naive_plan(L)))
     lengths = rope_lengths(L)
     for d, plan in enumerate(L.get("decoys", [])):
         for s_, b_ in plan:
             # A rope longer than its path sags by about sqrt(3 span slack / 8): onto what it should miss.
             slack = BONE_SPACING * (lengths[s_ - 1] + 2) - path_length(rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1]))
-            if slack > DECOY_SLACK:
+            path = rope_path(L, L["straps"][s_ - 1], L["buckles"][b_ - 1])
+            misses = [k for k in range(len(L["cargo"])) if (clearance(L, path, k) or 0.0) >= CATCH_HEIGHT]
+            if slack > DECOY_SLACK and misses:
                 problems.append("level %d: decoy %d: strap %d to buckle %d hangs %.2f slack" % (n, d + 1, s_, b_, slack))
         held = held_items(L, plan)
         if held == everything:
@@ -737,7 +860,9 @@ def rope_lengths(L):
         # short is pulled straight by its clip (the joints give a centimetre or so each), where a
         # rope a little long sags onto what it should pass over.
         bones = max(1, int(math.floor(span / BONE_SPACING + 1e-6)) - 1 - ROPE_TIGHTEN)
-        out.append(s.get("length", bones - 1))
+        # A short strap (to a deck buckle beside its anchor) still needs the bones to hang in an arc
+        # to its clip's rest while it is loose: a chain shorter than that hangs taut and shivers.
+        out.append(s.get("length", max(MIN_ROPE_LENGTH, bones - 1)))
     return out
 
 
@@ -766,9 +891,9 @@ def strap(i, s, length, L):
                  "autoConfigureConnectedAnchor": False, "lowTwistLimit": -90, "highTwistLimit": 90,
                  "swing1Limit": 120, "swing2Limit": 120},
                 {"type": "ClipProperties"},
-                mesh("roundedBox", (0.34, 0.24, 0.16), (0.95, 0.82, 0.15), cornerRadius=0.05)],
-               [obj("Hook", (0.2, 0, 0), None, [mesh("box", (0.1, 0.18, 0.1), (0.55, 0.56, 0.6))]),
-                obj("Tab", (-0.02, 0, -0.09), None, [mesh("roundedBox", (0.2, 0.12, 0.02), c, cornerRadius=0.02)]),
+                mesh("roundedBox", CLIP_SIZE, (0.95, 0.82, 0.15), cornerRadius=0.06)],
+               [obj("Hook", (CLIP_SIZE[0] / 2 + 0.04, 0, 0), None, [mesh("box", (0.1, 0.22, 0.1), (0.55, 0.56, 0.6))]),
+                obj("Tab", (-0.02, 0, -0.09), None, [mesh("roundedBox", (0.28, 0.18, 0.02), c, cornerRadius=0.02)]),
                 # the end of the webbing, from the clip back to its last bone, where the drawn strap ends
                 obj("Webbing", (-0.26, 0, 0), None, [mesh("box", (0.2, 0.13, 0.03), c)])],
                tag="Clip", layer="Clip")
@@ -779,17 +904,46 @@ def strap(i, s, length, L):
                [anchor, clip])
 
 
+BUCKLE_FACE = (0.96, 0.95, 0.88)   # a light face on a near-black frame: it stands out from the road,
+BUCKLE_FRAME = (0.07, 0.07, 0.08)  # the deck and the cargo alike
+BUCKLE_SLOT = (0.16, 0.16, 0.18)
+
+
 def buckle(i, b, L):
     side = -1 if b["side"] == "L" else 1
+    sx, sy = snap_point(b)
+    marker = mat((0.2, 0.9, 0.3), emission=[0.05, 0.3, 0.08])
+    if b.get("deck"):
+        # An eye plate bolted to the deck between two items: a flat plate with a loop standing up
+        # from it; the clip snaps onto the loop. Like every buckle's, the snap point is one unit along
+        # the buckle's local x, and the buckle object stands on the snap point's side of the middle
+        # (turned about y on the right, so its near side stays towards the camera).
+        floor = DECK_TOP - sy
+        f = 1 if sx < 0 else -1   # the local x (and z) seen from the world
+
+        def part(name, y, z, m):
+            return obj(name, (1.0, y, z * f), None, [m])
+        return obj("Buckle%d" % (i + 1), (sx - f * 1.0, sy, near_z(L)), None if f > 0 else (0, 180, 0),
+                   [box_collider((0.8, 0.7, 0.6), (1.0, 0, 0), trigger=True),
+                    {"type": "BuckleBehavior"}],
+                   [part("Frame", floor + 0.04, 0.04, mesh("roundedBox", (0.52, 0.08, 0.46), BUCKLE_FRAME, cornerRadius=0.03)),
+                    part("Plate", floor + 0.07, 0.0, mesh("roundedBox", (0.44, 0.08, 0.42), BUCKLE_FACE, cornerRadius=0.03)),
+                    # a post up to the loop when the snap point stands high (over an open front's stop bar)
+                    part("Post", floor / 2, -0.12, mesh("box", (0.1, -floor, 0.08), BUCKLE_FRAME)),
+                    part("Loop", 0.03, -0.12, mesh("roundedBox", (0.44, 0.4, 0.08), BUCKLE_FACE, cornerRadius=0.04)),
+                    part("Slot", 0.05, -0.165, mesh("roundedBox", (0.24, 0.14, 0.02), BUCKLE_SLOT, cornerRadius=0.02)),
+                    part("Marker", 0.3, -0.12, mesh("sphere", None, marker, radius=0.05))],
+                   layer="Buckle")
     # The buckle's local x points back towards the truck; the snap point is one unit along it.
     bx = side * (SNAP_X + 1.0)
     rot = (0, 0, 180) if side > 0 else None
-    return obj("Buckle%d" % (i + 1), (bx, b["y"], near_z(L)), rot,
+    return obj("Buckle%d" % (i + 1), (bx, sy, near_z(L)), rot,
                [box_collider((2.0, 0.55, 0.6), (0.55, 0, 0), trigger=True),
                 {"type": "BuckleBehavior"}],
-               [obj("Plate", (0.82, 0, 0.02), None, [mesh("roundedBox", (0.1, 0.34, 0.3), (0.32, 0.33, 0.37), cornerRadius=0.03)]),
-                obj("Slot", (0.74, 0, 0.0), None, [mesh("roundedBox", (0.1, 0.2, 0.2), (0.7, 0.72, 0.76), cornerRadius=0.03)]),
-                obj("Marker", (0.82, 0.22, 0.02), None, [mesh("sphere", None, mat((0.2, 0.9, 0.3), emission=[0.05, 0.3, 0.08]), radius=0.05)])],
+               [obj("Frame", (0.8, 0, 0.05), None, [mesh("roundedBox", (0.46, 0.52, 0.26), BUCKLE_FRAME, cornerRadius=0.04)]),
+                obj("Plate", (0.8, 0, 0.02), None, [mesh("roundedBox", (0.38, 0.44, 0.3), BUCKLE_FACE, cornerRadius=0.04)]),
+                obj("Slot", (0.72, 0, -0.02), None, [mesh("roundedBox", (0.12, 0.24, 0.3), BUCKLE_SLOT, cornerRadius=0.03)]),
+                obj("Marker", (0.8, 0.28, 0.02), None, [mesh("sphere", None, marker, radius=0.05)])],
                layer="Buckle")
 
 
@@ -800,11 +954,17 @@ def drag_surface(L):
     for it in L["cargo"]:
         left, right, _, top = item_box(it)
         blocks.append((left - DRAG_MARGIN, right + DRAG_MARGIN, top + DRAG_MARGIN))
-    xs = sorted({-DRAG_HALF_WIDTH, DRAG_HALF_WIDTH} | {round(v, 4) for b in blocks for v in b[:2] if -DRAG_HALF_WIDTH < v < DRAG_HALF_WIDTH})
+    # Down to each deck buckle between two items, a notch as wide as the clip: the clip follows the
+    # finger onto the buckle instead of hovering over the load.
+    notches = [(snap_point(b)[0] - CLIP_SIZE[1] / 2, snap_point(b)[0] + CLIP_SIZE[1] / 2, snap_point(b)[1])
+               for b in L["buckles"] if b.get("deck")]
+    xs = sorted({-DRAG_HALF_WIDTH, DRAG_HALF_WIDTH} | {round(v, 4) for b in blocks + notches for v in b[:2]
+                                                        if -DRAG_HALF_WIDTH < v < DRAG_HALF_WIDTH})
     strips = []
     for x0, x1 in zip(xs, xs[1:]):
         mid = (x0 + x1) / 2
         floor = max([DRAG_FLOOR_OUTSIDE] + [b[2] for b in blocks if b[0] <= mid <= b[1]])
+        floor = min([floor] + [n[2] for n in notches if n[0] <= mid <= n[1]])
         if strips and abs(strips[-1][2] - floor) < 1e-6:
             strips[-1] = (strips[-1][0], x1, floor)
         else:
@@ -949,6 +1109,7 @@ def build_level(n, L):
     scene = {"_": "Level %d: %s (written by tools/make_levels.py from tools/levels.py; edit those, not this file)" % (n, L["title"]),
              "objects": [instance(L.get("vehicle", "flatbed"), car), drag_surface(L)],
              "solution": [{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in L["solution"]]}
+    scene["par"] = par_of(L)
     if L.get("decoys"):
         scene["decoys"] = [[{"clip": "Strap%d/Clip" % s, "buckle": "Buckle%d" % b} for s, b in plan] for plan in L["decoys"]]
     return scene
@@ -988,14 +1149,37 @@ def build_list(described):
     return {"scenes": ["splash.json"] + ["level%02d.json" % i for i in levels] + ["main.json"]}
 
 
+def report(levels_):
+    """Per level: par, the plans that win at par, and the plan a first-time player tries."""
+    def text(plan):
+        return " ".join("S%d>B%d" % step for step in plan) or "(none)"
+    print("| level | par | plans winning at par | first try | first try holds all |")
+    print("|---|---|---|---|---|")
+    for n, L in sorted(levels_.items()):
+        par = par_of(L)
+        at_par = [p for p in every_plan(L) if len(p) == par and wins(L, p)]
+        first = naive_plan(L)
+        print("| %d | %s | %s | %s | %s |" % (n, par, ", ".join(text(p) for p in at_par), text(first),
+                                              "yes" if wins(L, first) else "no"))
+
+
 def main(argv):
     import levels
+    if argv[:1] in (["--help"], ["-h"]):
+        print(__doc__.split("\n\n")[0] + "\n\n" + __doc__.split("\n\n")[1])
+        return
+    if argv[:1] == ["--report"]:
+        report(levels.LEVELS)
+        return
     scenes_dir, templates_dir = SCENES, TEMPLATES
     if argv[:1] == ["--out"]:
         scenes_dir, templates_dir = os.path.join(argv[1], "scenes"), os.path.join(argv[1], "templates")
         argv = argv[2:]
         os.makedirs(scenes_dir, exist_ok=True)
         os.makedirs(templates_dir, exist_ok=True)
+    bad = [a for a in argv if not a.isdigit() or int(a) not in levels.LEVELS]
+    if bad:
+        raise SystemExit("make_levels.py: %s: not a level of tools/levels.py (try --help)" % ", ".join(bad))
     wanted = [int(a) for a in argv] or sorted(levels.LEVELS)
     for kind in VEHICLES:
         write_json(os.path.join(templates_dir, kind + ".json"), vehicle_template(kind))
