@@ -14,6 +14,8 @@ Object::Object() : instanceId(_nextInstanceId++), lifetime(std::make_shared<Life
 
 Object::~Object() { lifetime->alive = false; }
 
+uint64_t Object::InstancesMade() { return _nextInstanceId.load() - 1; }
+
 void Object::Destroy(Object* object) {
     if (!object || object->destroying || !object->IsAlive()) return;
     object->destroying = true;

@@ -16,6 +16,9 @@ public:
     Object& operator=(const Object&) = delete;
 
     uint64_t InstanceId() const { return instanceId; }
+    // How many objects and components were ever made: unchanged means nothing new exists since (a
+    // cache of scene lookups stays whole as long as it holds handles, which see destruction).
+    static uint64_t InstancesMade();
     // False once the object has been destroyed (at the end of the frame Destroy was called in).
     bool IsAlive() const { return lifetime->alive; }
     // True between Destroy and the end of the frame.

@@ -255,13 +255,28 @@ float SpringBoneSpawner::ChainLength() const {
            (last ? glm::length(glm::vec2(last->anchor())) : 0.0f);
 }
 
+const std::vector<engine::Ref<engine::Collider>>& SpringBoneSpawner::EveryCollider() {
+    static std::vector<engine::Ref<engine::Collider>> colliders;
+    static uint64_t madeBefore = 0;
+    const uint64_t made = engine::Object::InstancesMade();
+    if (made != madeBefore) {
+        colliders.clear();
+        for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>(true)) colliders.emplace_back(c);
+        madeBefore = made;
+    }
+    return colliders;
+}
+
 std::vector<SpringBoneSpawner::GuideTop> SpringBoneSpawner::GuidesInPlane(float z) const {
     const float r = bones.size() > 1 ? BoneRadius(bones[1]) : 0.0f;
     std::vector<GuideTop> out;
     const int guideLayer = engine::LayerMask::NameToLayer("StrapGuide");
     const engine::Transform* vehicle = RootOf(&transform());
-    for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
-        if (c->gameObject().layer != guideLayer || !c->enabled()) continue;
+    for (const engine::Ref<engine::Collider>& ref : EveryCollider()) {
+        // As a scene-wide search for enabled colliders of active objects would see them now.
+        engine::Collider* c = ref.Get();
+        if (!c || !c->enabled() || c->gameObject().IsDestroying() || !c->gameObject().activeInHierarchy()) continue;
+        if (c->gameObject().layer != guideLayer) continue;
         if (RootOf(&c->transform()) != vehicle) continue;
         glm::vec3 gLo, gHi;
         c->GetBounds(gLo, gHi);

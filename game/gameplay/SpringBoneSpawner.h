@@ -10,6 +10,7 @@
 #include "game/gameplay/StrapHold.h"
 
 namespace engine {
+class Collider;
 class Template;
 }
 
@@ -125,6 +126,10 @@ private:
         std::vector<glm::vec2> Corners() const;
     };
     std::vector<GuideTop> GuidesInPlane(float z) const;
+    // Every collider of the scenes, active or not, in the order a scene-wide search lists them,
+    // as handles (a destroyed one reads as null); made again only once something new was made.
+    // Every strap walks it in GuidesInPlane at least once a frame.
+    static const std::vector<engine::Ref<engine::Collider>>& EveryCollider();
     // The rope's n + 1 joints (anchor's end first, clip's end last) as they are now; laid on the
     // curve `at` (arc length -> point) of the given length; and the bones laid between joints.
     std::vector<glm::vec3> JointsNow() const;
