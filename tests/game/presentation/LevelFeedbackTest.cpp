@@ -316,13 +316,15 @@ TEST_F(LevelFeedbackTest, NothingThatMattersIsUnderTheBanner) {
         ASSERT_NE(found, nullptr) << name;
         found->SetActive(true);
     };
-    for (const char* part : {"EndGameScreen", "SuccessScreen", "FailScreen", "AdBanner"}) show(part);
+    for (const char* part : {"EndGameScreen", "SuccessScreen", "FailScreen", "AdBanner", "Tutorial", "startButton", "resetButton"})
+        show(part);
     UI()->countDownText->SetEnabled(true);
     OnEveryScreen([&](glm::ivec2 screen) {
         const engine::UIRect banner = RectOf("adBannerStrip");
         ASSERT_GT(banner.size().y, 0);
         EXPECT_NEAR(banner.max.y, screen.y, 1) << "the banner is at the bottom";
-        for (const char* part : {"SuccessCard", "continueButton", "FailCard", "retryButton", "FailBody", "CountDown"}) {
+        for (const char* part : {"SuccessCard", "continueButton", "FailCard", "retryButton", "FailBody", "CountDown",
+                                 "Tutorial", "startButton", "resetButton"}) {
             const engine::UIRect r = RectOf(part);
             EXPECT_LE(r.max.y, banner.min.y) << part << " reaches under the banner on a " << Name(screen) << " screen";
         }
