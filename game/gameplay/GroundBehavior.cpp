@@ -71,6 +71,11 @@ void GroundBehavior::FixedUpdate() {
         }
     }
     watch.Step();
+    // The marked item going over an open front leaves the vehicle unseen by the fall detector
+    // behind the deck: the camera turns to it as it drops, looking down past the cab.
+    if (checking && gameController && gameController->cameraFollow && !gameController->cameraFollow->Held())
+        if (engine::GameObject* marked = watch.Marked(); marked && watch.FellOverTheFront(*marked))
+            gameController->cameraFollow->HoldInView(marked->transform(), true);
     replay.Record(engine::Time::fixedDeltaTime);
 }
 

@@ -87,6 +87,13 @@ bool LossWatch::WentForward(const engine::GameObject& item) const {
     return car && w && (car->transform().InverseTransformPoint(item.transform().position()) - w->onVehicle).z > SLID;
 }
 
+bool LossWatch::FellOverTheFront(const engine::GameObject& item) const {
+    const Watched* w = Find(item);
+    if (!car || !w) return false;
+    const glm::vec3 moved = car->transform().InverseTransformPoint(item.transform().position()) - w->onVehicle;
+    return moved.z > SLID && moved.y < -SLID;
+}
+
 void LossWatch::SetOff(CarController& vehicle) {
     car = engine::Ref<CarController>(&vehicle);
     items.clear();

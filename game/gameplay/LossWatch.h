@@ -41,6 +41,9 @@ public:
     engine::GameObject* Marked() const { return marked.Get(); }
     // `item` is further forward on the vehicle than it rode at the start (by more than SLID).
     bool WentForward(const engine::GameObject& item) const;
+    // `item` went forward and dropped (by more than SLID) below where it rode: over an open front,
+    // where the fall detector behind the deck never sees it leave.
+    bool FellOverTheFront(const engine::GameObject& item) const;
     // What lost the level, once an item has touched the road.
     std::optional<LossCause> Cause() const { return cause; }
 
