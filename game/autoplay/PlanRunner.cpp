@@ -21,6 +21,7 @@
 #include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/GroundBehavior.h"
+#include "game/gameplay/MyLineRenderer.h"
 #include "game/gameplay/SpringBoneSpawner.h"
 
 namespace {
@@ -86,9 +87,12 @@ PlanRunner::PlanRunner(std::vector<Plan> p, bool whole) : plans(std::move(p)), w
     for (size_t i = 0; i < plans.size(); ++i) group.push_back(i);
     engine::Engine::Get().AddSystem(this);
     engine::Trace::SetListener([this](const std::string& line) { OnTraceLine(line); });
+    // Nobody sees the lobby's frames: the straps are drawn again once the drive begins, to be measured.
+    MyLineRenderer::drawEachFrame = false;
 }
 
 PlanRunner::~PlanRunner() {
+    MyLineRenderer::drawEachFrame = true;
     engine::Trace::SetListener(nullptr);
     engine::Engine::Get().RemoveSystem(this);
 }
@@ -172,6 +176,7 @@ void PlanRunner::OnTraceLine(const std::string& line) {
         std::string s = j.value("state", "");
         if (s == "Driving" && !drivingAt) {
             drivingAt = t;
+            MyLineRenderer::drawEachFrame = true;
             // The ropes as the lobby left them are the ones the drive starts with.
             for (SpringBoneSpawner* strap : engine::FindObjectsOfType<SpringBoneSpawner>(false))
                 if (const float length = RopeOf(*strap); length > 0) rope.emplace_back(strap, length);
