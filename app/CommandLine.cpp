@@ -141,6 +141,8 @@ Options:
   --script FILE          timed input actions, one JSON object per line
   --plans FILE           play many input plans of the level, one JSON array of script actions
                          a line, and print each plan's outcome as a JSON line (needs --headless)
+  --whole-drives         with --plans: play a lost plan on until the level ends, not only until
+                         its loss is certain (its longest drawn strap then covers every frame)
   --bot strap|naive|idle built-in player: strap each clip into its buckle, strap as a first-time
                          player would (each strap across to the buckle nearest its anchor's
                          height), or press start without strapping
@@ -210,6 +212,8 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
             if (!value(v)) return missing();
             if (auto why = NotAFile(a, v)) return why;
             plansFile = v;
+        } else if (a == "--whole-drives") {
+            wholeDrives = true;
         } else if (a == "--bot") {
             if (!value(v)) return missing();
             if (v != "strap" && v != "naive" && v != "idle") return bad("a bot mode (strap, naive or idle)");
@@ -266,6 +270,7 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
         }
     }
     if (screenshotAt && screenshotFile.empty()) return std::string("--screenshot-at needs --screenshot FILE");
+    if (wholeDrives && plansFile.empty()) return std::string("--whole-drives goes with --plans FILE");
     if (!plansFile.empty()) {
         if (!headless) return std::string("--plans needs --headless");
         if (!scriptFile.empty() || !bot.empty()) return std::string("--plans plays its own plans: leave out --script and --bot");

@@ -17,6 +17,7 @@ struct CommandLine {
     std::optional<int> levelsPlayed;
     std::string scriptFile;
     std::string plansFile;  // --plans FILE: many plans of one level in one headless run (PlanRunner)
+    bool wholeDrives = false;  // --whole-drives: with --plans, lost plans play on until the level ends
     std::string bot;  // "", "strap", "naive" or "idle"
     std::string traceFile;
     std::string screenshotFile;

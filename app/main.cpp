@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ScriptPlayer> scriptPlayer;
     if (script) scriptPlayer = std::make_unique<ScriptPlayer>(std::move(*script));
     std::unique_ptr<PlanRunner> planRunner;
-    if (plans) planRunner = std::make_unique<PlanRunner>(std::move(*plans));
+    if (plans) planRunner = std::make_unique<PlanRunner>(std::move(*plans), cl.wholeDrives);
 
     if (!engine::ProjectSettings::Get().Load(engine::Assets::Path("project.json"))) return 1;
     if (!engine::SceneLoader::Install()) return 1;

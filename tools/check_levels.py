@@ -11,6 +11,10 @@ the first scene that uses it.
 Headless, the scripted plans of a level are played by one game process each few dozen plans
 (haulstrap --plans: the plans share the frames before they part, and each stops once its outcome is
 certain); --fresh plays every plan in a process of its own instead (the results are the same).
+--exhaustive also reports the longest any strap was drawn in a plan's drive, as a multiple of its
+rope (a plan over LONGEST_DRAWN fails its level); with --whole-drives, a lost plan is played on until
+its level ends, so that figure covers every frame of the drive and not only those until the loss is
+certain.
 """
 import argparse
 import itertools
@@ -53,7 +57,10 @@ def lost_text(loss):
     return "" if loss is None else " (%s, %.2f s, %s)" % loss
 
 
-OPTIONS = {"fps": None, "window": False, "fresh": False}
+OPTIONS = {"fps": None, "window": False, "fresh": False, "whole": False}
+
+# No strap may be drawn longer than this many times its rope in any frame of a drive.
+LONGEST_DRAWN = 1.1
 
 # (seed, drop offset x,y in DROP_JITTER, frames the first drag starts late) of each robustness
 # replay: a hand lets a clip go a little off the snap point, the random draws differ, and the drags
@@ -125,8 +132,8 @@ def loss_of(driving, down, item):
 
 
 def play_many(exe, level, runs, extra=()):
-    """(outcome, when_lost()) of each of `runs` [(plan, late, pace)], scripted plans of one level in one
-    game process (haulstrap --plans)."""
+    """(outcome, when_lost(), longest drawn strap / its rope or None) of each of `runs` [(plan, late,
+    pace)], scripted plans of one level in one game process (haulstrap --plans)."""
     d = tempfile.mkdtemp(prefix="haul-check-")
     try:
         plans = os.path.join(d, "plans.jsonl")
@@ -137,6 +144,8 @@ def play_many(exe, level, runs, extra=()):
                 "--plans", plans]
         if OPTIONS["fps"]:
             args += ["--fps", str(OPTIONS["fps"])]
+        if OPTIONS["whole"]:
+            args.append("--whole-drives")
         args += list(extra)
         out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=300 + 20 * len(runs), text=True)
         got = {}
@@ -145,15 +154,16 @@ def play_many(exe, level, runs, extra=()):
                 continue
             r = json.loads(line)
             loss = loss_of(r["driving"], r["down"], r["item"]) if "down" in r and "driving" in r else None
-            got[r["plan"]] = (r["outcome"], loss)
+            got[r["plan"]] = (r["outcome"], loss, r.get("stretch"))
         # A plan the runner did not report (a branch that crashed) counts as "none": it neither wins nor loses.
-        return [got.get(i, ("none", None)) for i in range(len(runs))]
+        return [got.get(i, ("none", None, None)) for i in range(len(runs))]
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
 
 def play_all(exe, jobs, workers):
-    """The (outcome, when_lost()) of each job (level, mode, plan, extra, late, pace), in order: the
+    """The (outcome, when_lost(), longest drawn strap / its rope) of each job (level, mode, plan, extra,
+    late, pace), in order (the strap figure None where not measured: a play of its own): the
     scripted plans of a level and variant a few dozen to a game process, bot runs and the empty
     plan (played by the idle bot) in a process each; every plan in its own process with --fresh or
     --window."""
@@ -161,7 +171,7 @@ def play_all(exe, jobs, workers):
     tasks, batches = [], {}
     for k, (level, mode, plan, extra, late, pace) in enumerate(jobs):
         if single or not plan:
-            tasks.append(([k], lambda j=jobs[k]: [play(exe, j[0], j[1], j[2] or None, j[3], j[4], j[5])]))
+            tasks.append(([k], lambda j=jobs[k]: [play(exe, j[0], j[1], j[2] or None, j[3], j[4], j[5]) + (None,)]))
         else:
             batches.setdefault((level, tuple(extra)), []).append(k)
     # Big enough to share the frames before the plans part, small enough to keep every worker busy.
@@ -244,12 +254,16 @@ def exhaustive(exe, levels, workers, as_json=False):
     results = play_all(exe, jobs, workers)
     bad = 0
     if not as_json:
-        print("| level | plans tried | plans that win | cheapest winning plan | solution |")
-        print("|---|---|---|---|---|")
+        print("| level | plans tried | plans that win | cheapest winning plan | solution | longest drawn strap |")
+        print("|---|---|---|---|---|---|")
     for n, f in levels:
         scene = scenes[n]
         mine = [(j[2], r[0]) for j, r in zip(jobs, results) if j[0] == n]
         wins = [plan for plan, r in mine if r == "Won"]
+        # The longest drawn strap / its rope of each plan played by the plan runner.
+        stretches = [(r[2], j[2]) for j, r in zip(jobs, results) if j[0] == n and r[2] is not None]
+        longest = max(stretches, key=lambda s: s[0]) if stretches else None
+        over = [plan for ratio, plan in stretches if ratio > LONGEST_DRAWN]
         cheapest = min(wins, key=len) if wins else None
         need = len(scene["solution"])
         par = scene.get("par")
@@ -260,15 +274,22 @@ def exhaustive(exe, levels, workers, as_json=False):
             problem = "won with fewer straps than the solution"
         elif isinstance(par, int) and cheapest is not None and len(cheapest) != par:
             problem = "par is %d, the cheapest winning plan has %d straps" % (par, len(cheapest))
+        elif over:
+            problem = "%d plans draw a strap longer than %g times its rope" % (len(over), LONGEST_DRAWN)
         bad += problem is not None
         if as_json:
             print(json.dumps({"level": n, "plans": len(mine), "winning": len(wins),
                               "cheapest": step_texts(cheapest) if cheapest is not None else None,
                               "par": par if isinstance(par, int) else need, "solution": step_texts(scene["solution"]),
-                              "problem": problem}))
+                              "problem": problem, "longest_drawn": longest[0] if longest else None,
+                              "longest_drawn_plan": step_texts(longest[1]) if longest else None,
+                              "overstretched": [step_texts(p) for p in over]}))
         else:
-            print("| %d | %d | %d | %s | %s |%s" % (n, len(mine), len(wins), plan_text(cheapest) if cheapest is not None else "none",
-                                                  plan_text(scene["solution"]), "   <-- " + problem if problem else ""))
+            drawn = "%.3f (%s)" % (longest[0], plan_text(longest[1])) if longest else "-"
+            if over:
+                drawn += "; over %g: %s" % (LONGEST_DRAWN, ", ".join(plan_text(p) for p in over))
+            print("| %d | %d | %d | %s | %s | %s |%s" % (n, len(mine), len(wins), plan_text(cheapest) if cheapest is not None else "none",
+                                                       plan_text(scene["solution"]), drawn, "   <-- " + problem if problem else ""))
     return bad
 
 
@@ -286,7 +307,7 @@ def robust(exe, levels, workers, jitter=DROP_JITTER):
                 names.append(name)
     results = play_all(exe, jobs, workers)
     bad = 0
-    for (n, _, _, extra, late, _), name, (result, _loss) in zip(jobs, names, results):
+    for (n, _, _, extra, late, _), name, (result, *_) in zip(jobs, names, results):
         want = "Won" if name in ("strap", "solution") else "Lost"
         if result != want:
             bad += 1
@@ -327,12 +348,17 @@ def parse_args(argv):
                         help="how far off the snap point --robust lets clips go (default %(default)s)")
     parser.add_argument("--json", action="store_true",
                         help="with --exhaustive: one JSON object per level (level, plans, winning, cheapest, par, "
-                             "solution, problem) instead of the table")
+                             "solution, problem, longest_drawn, longest_drawn_plan, overstretched) instead of the table")
+    parser.add_argument("--whole-drives", action="store_true",
+                        help="with --exhaustive: play a lost plan on until its level ends instead of stopping once the "
+                             "loss is certain, so that the longest drawn strap covers every frame of its drive (slower)")
     parser.add_argument("--fresh", action="store_true",
                         help="play every plan in a game process of its own (slower; the results are the same)")
     args = parser.parse_intermixed_args(argv)
     if args.json and not args.exhaustive:
         parser.error("--json goes with --exhaustive")
+    if args.whole_drives and (not args.exhaustive or args.fresh or args.window):
+        parser.error("--whole-drives goes with --exhaustive, played by the plan runner (not --fresh or --window)")
     if args.jobs < 1:
         parser.error("--jobs needs 1 or more")
     if args.fps is not None and not 1 <= args.fps <= 1000:
@@ -345,7 +371,7 @@ def parse_args(argv):
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     exe = os.path.join(args.build, "haulstrap")
-    OPTIONS.update(fps=args.fps, window=args.window, fresh=args.fresh)
+    OPTIONS.update(fps=args.fps, window=args.window, fresh=args.fresh, whole=args.whole_drives)
     files = level_files()
     levels = [(n, f) for n, f in files if not args.levels or n in args.levels]
     unknown = sorted(set(args.levels) - {n for n, _ in files})
@@ -364,7 +390,7 @@ def main(argv=None):
             jobs.append((n, "decoy%d" % (i + 1), plan, (), 0, HASTY))
     results = play_all(exe, jobs, args.jobs)
     bad = 0
-    for (n, mode, *_), (result, loss) in zip(jobs, results):
+    for (n, mode, *_), (result, loss, _stretch) in zip(jobs, results):
         want = "Won" if mode == "strap" else "Lost"
         flag = "" if result == want else "   <-- expected " + want
         bad += bool(flag)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,9 +15,14 @@
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/app/Trace.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneQueries.h"
 #include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameController.h"
 #include "game/gameplay/GroundBehavior.h"
+#include "game/gameplay/MyLineRenderer.h"
+#include "game/gameplay/SpringBoneSpawner.h"
 
 namespace {
 
@@ -24,6 +30,12 @@ constexpr double DUE_SLACK = 1e-9;  // as a script player: an action at t runs i
 // An item on the road this long before the drive's end is reported lost before the end (the loss
 // waits GroundBehavior::LOSS_DELAY; the margin covers frame and step rounding).
 constexpr double CERTAIN_MARGIN = 0.25;
+
+float LengthOf(const std::vector<glm::vec3>& line) {
+    float length = 0;
+    for (size_t i = 1; i < line.size(); ++i) length += glm::distance(line[i - 1], line[i]);
+    return length;
+}
 
 }  // namespace
 
@@ -71,13 +83,16 @@ std::optional<std::vector<PlanRunner::Plan>> PlanRunner::Load(const std::string&
     return Parse(buffer.str(), path, error);
 }
 
-PlanRunner::PlanRunner(std::vector<Plan> p) : plans(std::move(p)) {
+PlanRunner::PlanRunner(std::vector<Plan> p, bool whole) : plans(std::move(p)), wholeDrives(whole) {
     for (size_t i = 0; i < plans.size(); ++i) group.push_back(i);
     engine::Engine::Get().AddSystem(this);
     engine::Trace::SetListener([this](const std::string& line) { OnTraceLine(line); });
+    // Nobody sees the lobby's frames: the straps are drawn again once the drive begins, to be measured.
+    MyLineRenderer::drawEachFrame = false;
 }
 
 PlanRunner::~PlanRunner() {
+    MyLineRenderer::drawEachFrame = true;
     engine::Trace::SetListener(nullptr);
     engine::Engine::Get().RemoveSystem(this);
 }
@@ -135,6 +150,21 @@ void PlanRunner::OnFrameStart() {
     }
 }
 
+float PlanRunner::RopeOf(const SpringBoneSpawner& strap) {
+    // A clip may be buckled a little beyond the chain's own length, its joints opened a little.
+    return std::max(strap.ChainLength(), strap.Holding() ? LengthOf(strap.TautPath()) : 0.0f);
+}
+
+void PlanRunner::OnFrameEnd() {
+    if (!drivingAt || (!endState.empty() && stretch)) return;
+    float longest = stretch.value_or(0.0f);
+    for (auto& [strap, length] : rope) {
+        const auto* line = strap ? strap->GetComponent<engine::LineRenderer>() : nullptr;
+        if (line) longest = std::max(longest, LengthOf(line->positions()) / length);
+    }
+    stretch = longest;
+}
+
 void PlanRunner::OnTraceLine(const std::string& line) {
     const bool state = line.find("\"event\":\"level_state\"") != std::string::npos;
     const bool down = line.find("\"event\":\"cargo_down\"") != std::string::npos;
@@ -144,7 +174,13 @@ void PlanRunner::OnTraceLine(const std::string& line) {
     double t = j.value("t", 0.0);
     if (state) {
         std::string s = j.value("state", "");
-        if (s == "Driving" && !drivingAt) drivingAt = t;
+        if (s == "Driving" && !drivingAt) {
+            drivingAt = t;
+            MyLineRenderer::drawEachFrame = true;
+            // The ropes as the lobby left them are the ones the drive starts with.
+            for (SpringBoneSpawner* strap : engine::FindObjectsOfType<SpringBoneSpawner>(false))
+                if (const float length = RopeOf(*strap); length > 0) rope.emplace_back(strap, length);
+        }
         if ((s == "Won" || s == "Lost") && endState.empty()) endState = s;
     } else if (drivingAt && !downAt) {
         downAt = t;
@@ -154,7 +190,7 @@ void PlanRunner::OnTraceLine(const std::string& line) {
 
 bool PlanRunner::OutcomeCertain() const {
     if (!endState.empty() || group.empty()) return true;
-    if (!downAt || !drivingAt || group.empty()) return false;
+    if (wholeDrives || !downAt || !drivingAt || group.empty()) return false;
     // Only a plan with nothing left to do: a later action could still change what happens.
     for (size_t i : group)
         if (next < plans[i].actions.size()) return false;
@@ -171,6 +207,7 @@ void PlanRunner::Report() const {
             r["down"] = *downAt;
             r["item"] = downItem;
         }
+        if (stretch) r["stretch"] = std::round(*stretch * 1000.0f) / 1000.0;
         std::printf("%s\n", r.dump().c_str());
     }
     std::fflush(stdout);

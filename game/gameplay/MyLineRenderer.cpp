@@ -25,6 +25,8 @@ void MyLineRenderer::FixedUpdate() {
 
 void MyLineRenderer::LateUpdate() {
     if (!springBoneSpawner || !lineRenderer) return;
+    if (!drawEachFrame && drawnOnce) return;
+    drawnOnce = true;
     const float halfWidth = lineRenderer->width() * 0.5f;
     std::vector<std::vector<glm::vec3>> contacts;
     lineRenderer->SetPositions(springBoneSpawner->DrawnStrap(halfWidth, &contacts));

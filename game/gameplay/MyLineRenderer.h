@@ -26,7 +26,15 @@ public:
     static constexpr float SHADOW_DROP = 0.6f;
     static constexpr float SHADOW_ALPHA = 0.45f;
 
+    // Off: after its first drawing, a strap is not drawn again each frame (its contact shadows
+    // neither) until this is on again; for a headless run that neither shows nor measures those
+    // frames. Nothing but the drawing reads what is drawn.
+    static inline bool drawEachFrame = true;
+
     void Start() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+
+private:
+    bool drawnOnce = false;
 };

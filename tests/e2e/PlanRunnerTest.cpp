@@ -56,6 +56,41 @@ TEST_F(PlanRunnerTest, EachPlanIsReportedWithItsOutcome) {
     EXPECT_FALSE(results[0].contains("down"));
 }
 
+// Each plan that drove reports its longest drawn strap against its rope. Played on until the level
+// ends (--whole-drives), a lost plan ends as it did when it stopped once the loss was certain, and
+// its figure covers those frames and the ones after; a won plan drives the same frames either way.
+TEST_F(PlanRunnerTest, TheLongestDrawnStrapCoversTheDrivePlayed) {
+    UseRealAssets();
+    const std::string win = R"({"t":1.2,"drag":"Strap1/Clip","to":"Buckle1","over":0.9},{"t":3.4,"press":"startButton"})";
+    const std::string lose = R"({"t":1.2,"drag":"Strap1/Clip","to":"Strap1/Anchor","over":0.5},{"t":2.5,"press":"startButton"})";
+    const std::string file = WriteFile("plans.jsonl", "[" + win + "]\n[" + lose + "]\n");
+    GameRun shortRun = RunGame(Args(file));
+    auto wholeArgs = Args(file);
+    wholeArgs.push_back("--whole-drives");
+    GameRun wholeRun = RunGame(wholeArgs);
+    ASSERT_EQ(shortRun.exitCode, 0) << shortRun.output;
+    ASSERT_EQ(wholeRun.exitCode, 0) << wholeRun.output;
+    auto cut = Results(shortRun), whole = Results(wholeRun);
+    ASSERT_EQ(cut.size(), 2u) << shortRun.output;
+    ASSERT_EQ(whole.size(), 2u) << wholeRun.output;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("plan " + std::to_string(i) + ": " + cut[i].dump() + " / " + whole[i].dump());
+        ASSERT_TRUE(cut[i].contains("stretch") && whole[i].contains("stretch"));
+        // A strap is drawn about as long as its rope, never a fraction of it nor many times it.
+        EXPECT_GT(cut[i].value("stretch", 0.0), 0.5);
+        EXPECT_LT(whole[i].value("stretch", 9.0), 2.0);
+        EXPECT_GE(whole[i].value("stretch", 0.0), cut[i].value("stretch", 0.0));
+        for (const char* key : {"outcome", "driving", "down", "item"}) EXPECT_EQ(cut[i].contains(key) ? cut[i][key] : nullptr,
+                                                                          whole[i].contains(key) ? whole[i][key] : nullptr)
+                                                                    << key;
+    }
+    EXPECT_EQ(cut[0].value("stretch", 0.0), whole[0].value("stretch", -1.0)) << "a win plays its whole drive either way";
+    EXPECT_EQ(whole[1].value("outcome", ""), "Lost");
+    GameRun alone = RunGame({"--headless", "--data-dir", (tempDir / "data2").string(), "--whole-drives"});
+    EXPECT_EQ(alone.exitCode, 2) << alone.output;
+    EXPECT_NE(alone.output.find("--whole-drives goes with --plans"), std::string::npos) << alone.output;
+}
+
 TEST_F(PlanRunnerTest, BadPlansAndSwitchesExitTwoWithAMessage) {
     struct Case {
         const char* name;
