@@ -8,7 +8,8 @@ real-time factor of a ten-level bot run; the engine frame with 100 / 1,000 / 10,
 cold start to level 1 Ready, headless and in a window, beyond the game's own fixed waits; window
 frame times (median, 99th percentile) per graphics quality tier; the level checker's plans a second
 on one core and its exhaustive check of every level on all cores; the test suite's time (the last
-./test, or a run of CTest here with --suite). Nothing here passes or fails: the aims are printed
+./test, or a run of CTest here with --suite); the browser build's first-visit bytes, load to Ready
+cold and warm, and frame times on a phone's screen (skipped when emscripten or chromium is missing). Nothing here passes or fails: the aims are printed
 beside the figures for the reader.
 """
 import argparse
@@ -130,6 +131,52 @@ def suite_row(build, run):
             "<= 240 s")
 
 
+PAGE_BENCH = os.path.join(ROOT, "browser", "page-bench.mjs")
+PAGE_ROWS = [("page first visit, gzip (every file a gzip-only server sends)", "<= 850 KiB"),
+             ("page first visit, brotli (as Chromium fetched it from ./web's server)", "<= 850 KiB gzipped"),
+             ("page load to level 1 Ready, cold, 390x844 3x", "<= 1.0 s"),
+             ("page load to level 1 Ready, warm (service worker), 390x844 3x", "<= 0.6 s"),
+             ("page frame 390x844 3x, low tier, SwiftShader", "p99 <= 33 ms")]
+
+
+def page_rows():
+    """The browser build's figures in headless Chromium (browser/page-bench.mjs), build/web built first."""
+    def skipped(why):
+        return [(what, f"skipped: {why}", aim) for what, aim in PAGE_ROWS]
+    for tool, package in (("emcc", "emscripten"), ("chromium", "chromium"), ("node", "nodejs")):
+        if not shutil.which(tool):
+            return skipped(f"{tool} is not installed (./web installs {package})")
+    toolchain = os.path.join(ROOT, "browser", "toolchain.sh")
+    env = dict(os.environ, HAUL_ROOT=ROOT)
+    if subprocess.run(["bash", "-c", f'source "{toolchain}" && haul_web_ready'], env=env).returncode != 0:
+        return skipped("SDL2 and Bullet for the browser are not built (./web builds them)")
+    built = subprocess.run(["bash", "-c", f'source "{toolchain}" && haul_web_build_game'], env=env, capture_output=True, text=True)
+    if built.returncode != 0:
+        return skipped("the browser build failed: " + (built.stdout + built.stderr).strip().splitlines()[-1])
+    out = subprocess.run(["node", "--experimental-websocket", PAGE_BENCH, "--web", os.path.join(ROOT, "build", "web"),
+                          "--rounds", str(ROUNDS)], capture_output=True, text=True, timeout=1800)
+    try:
+        r = json.loads(out.stdout.strip().splitlines()[-1])
+    except (IndexError, json.JSONDecodeError):
+        return skipped("page-bench.mjs printed no figures: " + out.stderr.strip()[-300:])
+    if "error" in r and "frames" not in r:
+        return skipped("page-bench.mjs: " + r["error"].splitlines()[0])
+    big = sorted(r["files"], key=lambda f: -f["gzip"])[:3]
+    per_file = ", ".join(f"{os.path.basename(f['path']).split('.')[-1]} {f['gzip'] / 1024:.0f}" for f in big)
+    fixed = r["fixedWaitSeconds"]
+    rows = [(PAGE_ROWS[0][0], f"{r['gzipBytes'] / 1024:.0f} KiB  ({r['gzipBytes']:,} B; {per_file} KiB)", PAGE_ROWS[0][1]),
+            (PAGE_ROWS[1][0], f"{r['brotliBytes'] / 1024:.0f} KiB  ({r['brotliBytes']:,} B; repeat visit {r['repeatBytes']:,} B)",
+             PAGE_ROWS[1][1])]
+    for key, (what, aim) in (("cold", PAGE_ROWS[2]), ("warm", PAGE_ROWS[3])):
+        low, high = r[key + "Range"]
+        total = r[key + "Seconds"]
+        rows.append((what, f"{total:.2f} s  ({low:.2f}-{high:.2f}; {total - fixed:.2f} s beyond the game's fixed waits of {fixed:.2f} s)", aim))
+    f = r.get("frames")
+    rows.append((PAGE_ROWS[4][0], f"median {f['median']:.1f} ms, p99 {f['p99']:.1f} ms  ({f['frames']} frames at {f['pixels']})"
+                 if f else "error: " + r.get("error", "no frames"), PAGE_ROWS[4][1]))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description="Runs every benchmark of the game once and prints one table of what they measured.")
     parser.add_argument("build", metavar="BUILD_DIR", nargs="?", default="build/release", help="the built tree (default %(default)s)")
@@ -212,6 +259,8 @@ def main():
     if plans:
         rows.append((f"level checker, exhaustive check of every level, {cores} jobs", f"{wall:.1f} s  ({plans} plans, {plans / wall:.0f} a second)",
                      "<= 60 s on 15 cores"))
+
+    rows.extend(page_rows())
 
     rows.append(suite_row(build, args.suite))
 

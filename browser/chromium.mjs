@@ -9,8 +9,10 @@ const STALL_SECONDS = 300;
 
 export async function launchChromium({ width = 540, height = 960 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'haulstrap-chromium-'));
+  // Chromium's sandbox cannot start as root; anyone else keeps it.
+  const asRoot = typeof process.geteuid === 'function' && process.geteuid() === 0;
   const proc = spawn('chromium', [
-    '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--headless=new', ...(asRoot ? ['--no-sandbox'] : []), '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--remote-debugging-port=0', `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
     '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',

@@ -82,15 +82,17 @@ haul_web_includes() {
   echo "$dir"
 }
 
-# DejaVu Sans cut down to the Latin scripts (the game's texts and European names): about a tenth of
-# the download of the whole font.
+# DejaVu Sans cut down to the Latin scripts (the game's texts and European names), without its
+# hinting programs (cvt, fpgm, prep and each glyph's instructions): the game draws its text from the
+# outlines through stb_truetype, which never runs them, so outlines, advances and kerning are the
+# same bytes. About a twentieth of the download of the whole font.
 haul_web_fonts() {
-  local dir="$HAUL_WEB_CACHE/fonts" name
+  local dir="$HAUL_WEB_CACHE/fonts-unhinted" name
   mkdir -p "$dir"
   for name in DejaVuSans DejaVuSans-Bold; do
     if [[ ! -f "$dir/$name.ttf" ]]; then
       pyftsubset "/usr/share/fonts/truetype/dejavu/$name.ttf" --output-file="$dir/$name.ttf" \
-        --unicodes="U+0020-007E,U+00A0-024F,U+2010-205E,U+20AC,U+2122,U+2190-2193,U+2212" --layout-features='*' 2>/dev/null
+        --unicodes="U+0020-007E,U+00A0-024F,U+2010-205E,U+20AC,U+2122,U+2190-2193,U+2212" --layout-features='*' --no-hinting 2>/dev/null
     fi
   done
   echo "$dir"
@@ -100,9 +102,12 @@ haul_web_fonts() {
 # HAUL_WEB_JOBS limits the compile jobs (default: one per core).
 haul_web_build_game() {
   local obj="$HAUL_ROOT/build/web-cmake" out="$HAUL_ROOT/build/web" start=$SECONDS
-  if [[ ! -f "$obj/build.ninja" ]]; then
+  local fonts
+  fonts="$(haul_web_fonts)"
+  # A tree configured with another font folder is configured again.
+  if [[ ! -f "$obj/build.ninja" ]] || ! grep -qx "HAUL_WEB_FONTS:PATH=$fonts" "$obj/CMakeCache.txt"; then
     emcmake cmake -S "$HAUL_ROOT/browser" -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DHAUL_WEB_PREFIX="$HAUL_WEB_PREFIX" -DHAUL_WEB_INCLUDES="$(haul_web_includes)" -DHAUL_WEB_FONTS="$(haul_web_fonts)" -DHAUL_WEB_OUT="$out" >/dev/null
+      -DHAUL_WEB_PREFIX="$HAUL_WEB_PREFIX" -DHAUL_WEB_INCLUDES="$(haul_web_includes)" -DHAUL_WEB_FONTS="$fonts" -DHAUL_WEB_OUT="$out" >/dev/null
   fi
   cmake --build "$obj" -j "${HAUL_WEB_JOBS:-$(nproc)}"
   echo "Built $out in $((SECONDS - start)) s"
