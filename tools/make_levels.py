@@ -440,6 +440,8 @@ CLIP_SPACING = CLIP_SIZE[0] + 0.29  # anchors on one side stand this far apart: 
 CLIP_ROOM = 0.95            # clips on one side rest at least this far apart in height, so each keeps a
                             # whole fingertip of touch area on a tall phone: where two anchors stand
                             # closer, the lower one's clip hangs that much further down
+BUCKLE_ROOM = 0.8           # buckles beside the deck on one side stand this far apart in height, for
+                            # the same reason (they are wide, so only their height is shared)
 
 DECK_BUCKLE_ROOM = 0.25     # a deck buckle's snap point stands this far from the items either side
 DRAG_MARGIN = 0.3           # the drag surface leaves this much room around the load's outline
@@ -785,6 +787,12 @@ def check_layout(n, L):
         for a, b in zip(ys, ys[1:]):
             if b - a < CLIP_SPACING - 1e-6:
                 problems.append("level %d: anchors %.2f and %.2f on side %s are closer than %.2f: their clips touch" % (n, a, b, side, CLIP_SPACING))
+    for side in ("L", "R"):
+        ys = sorted(b["y"] for b in L["buckles"] if not b.get("deck") and b["side"] == side)
+        for a, b in zip(ys, ys[1:]):
+            if b - a < BUCKLE_ROOM - 1e-6:
+                problems.append("level %d: buckles at %.2f and %.2f on side %s are closer than %.2f: a fingertip "
+                                "cannot tell them apart on a tall phone" % (n, a, b, side, BUCKLE_ROOM))
     for k, b in enumerate(L["buckles"]):
         if not b.get("deck"):
             continue
