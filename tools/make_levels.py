@@ -28,7 +28,8 @@ A level description (see tools/levels.py) names:
 Layout rules the generator keeps (how a strap holds is written above the cargo geometry below):
     * The truck stands at the origin and drives along +z. The deck top is at y = 1.0, the cab's back
       face at z = CAB_BACK. Every item's front face stands CARGO_FRONT_GAP behind the cab.
-    * An anchor stands at x = -ANCHOR_X (left) or +ANCHOR_X (right); its clip hangs CLIP_REST away.
+    * An anchor stands at x = -ANCHOR_X (left) or +ANCHOR_X (right); its clip hangs CLIP_REST away
+      (further down where the clip above it on that side would rest closer than CLIP_ROOM).
       A buckle stands one unit further out than its snap point, its local x turned towards the
       anchor side, so a clip dropped on it snaps to x = +-SNAP_X.
     * Each rope is as long as the longest path over the load that any plan of the level asks of it.
@@ -436,6 +437,11 @@ SNAP_X = 1.5
 CLIP_REST = (0.75, -0.35)   # a loose clip hangs this far out from its anchor and down
 CLIP_SIZE = (0.46, 0.38, 0.16)  # the clip's body; it hangs turned a quarter: 0.38 across, 0.46 high
 CLIP_SPACING = CLIP_SIZE[0] + 0.29  # anchors on one side stand this far apart: their clips never touch
+CLIP_ROOM = 0.95            # clips on one side rest at least this far apart in height, so each keeps a
+                            # whole fingertip of touch area on a tall phone: where two anchors stand
+                            # closer, the lower one's clip hangs that much further down
+BUCKLE_ROOM = 0.8           # buckles beside the deck on one side stand this far apart in height, for
+                            # the same reason (they are wide, so only their height is shared)
 
 DECK_BUCKLE_ROOM = 0.25     # a deck buckle's snap point stands this far from the items either side
 DRAG_MARGIN = 0.3           # the drag surface leaves this much room around the load's outline
@@ -781,6 +787,12 @@ def check_layout(n, L):
         for a, b in zip(ys, ys[1:]):
             if b - a < CLIP_SPACING - 1e-6:
                 problems.append("level %d: anchors %.2f and %.2f on side %s are closer than %.2f: their clips touch" % (n, a, b, side, CLIP_SPACING))
+    for side in ("L", "R"):
+        ys = sorted(b["y"] for b in L["buckles"] if not b.get("deck") and b["side"] == side)
+        for a, b in zip(ys, ys[1:]):
+            if b - a < BUCKLE_ROOM - 1e-6:
+                problems.append("level %d: buckles at %.2f and %.2f on side %s are closer than %.2f: a fingertip "
+                                "cannot tell them apart on a tall phone" % (n, a, b, side, BUCKLE_ROOM))
     for k, b in enumerate(L["buckles"]):
         if not b.get("deck"):
             continue
@@ -871,6 +883,22 @@ def rope_lengths(L):
 STRAP_COLORS = [(0.98, 0.55, 0.08), (0.15, 0.55, 0.95), (0.2, 0.75, 0.3), (0.9, 0.25, 0.6), (0.95, 0.85, 0.15)]
 
 
+def clip_drops(L):
+    """How far below its anchor each strap's clip rests: CLIP_REST's drop, or more where the clip
+    above on the same side would otherwise rest less than CLIP_ROOM higher."""
+    drops = [-CLIP_REST[1]] * len(L["straps"])
+    for side in ("L", "R"):
+        order = sorted((k for k, s in enumerate(L["straps"]) if s["side"] == side), key=lambda k: -L["straps"][k]["y"])
+        above = None
+        for k in order:
+            rest = L["straps"][k]["y"] + CLIP_REST[1]
+            if above is not None and above - rest < CLIP_ROOM - 1e-6:
+                rest = above - CLIP_ROOM
+            drops[k] = round(L["straps"][k]["y"] - rest, 4)
+            above = rest
+    return drops
+
+
 def strap(i, s, length, L):
     side = -1 if s["side"] == "L" else 1
     ax = side * ANCHOR_X
@@ -884,7 +912,7 @@ def strap(i, s, length, L):
                  layer="Rope")
     # The clip is the rope's pivot. It lives in the near plane (where the player sees and drags it);
     # its joint reaches ROPE_OFFSET forward to the last bone in the strap plane.
-    clip = obj("Clip", (side * CLIP_REST[0], CLIP_REST[1], back), (0, 0, 90),
+    clip = obj("Clip", (side * CLIP_REST[0], -clip_drops(L)[i], back), (0, 0, 90),
                [{"type": "Rigidbody", "isKinematic": True},
                 box_collider((0.5, 0.5, 0.5)),
                 {"type": "CharacterJoint", "anchor": [-0.1, 0, ROPE_OFFSET], "connectedAnchor": [0.1, 0, 0],
