@@ -1,5 +1,7 @@
 // attribution_device_id as found in the data folder: whatever it holds, the SDK ends up with a
 // well-formed identifier, keeps a readable one, and a later start reads the same one back.
+#include <memory>
+
 #include "DataFolder.h"
 #include "FuzzTarget.h"
 #include "engine/app/SafeFile.h"
@@ -8,12 +10,12 @@
 using sdk::LocalAttributionJournal;
 
 namespace {
-const fuzz::DataFolder* _folder;
+std::unique_ptr<fuzz::DataFolder> _folder;  // one for the run, removed at exit
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietHeadless();
-    _folder = new fuzz::DataFolder("device-id");
+    _folder = std::make_unique<fuzz::DataFolder>("device-id");
     return 0;
 }
 
@@ -30,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(_folder->Read(name) == id + "\n");
     }
     FUZZ_CHECK(LocalAttributionJournal(_folder->path).GetDeviceId() == id);
-    _folder->Remove();
     return 0;
 }

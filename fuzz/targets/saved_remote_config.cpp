@@ -4,6 +4,8 @@
 // back the same at the next start.
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 #include "DataFolder.h"
 #include "FuzzTarget.h"
 #include "engine/app/JsonNesting.h"
@@ -12,12 +14,12 @@
 using namespace sdk::backend;
 
 namespace {
-const fuzz::DataFolder* _folder;
+std::unique_ptr<fuzz::DataFolder> _folder;  // one for the run, removed at exit
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietHeadless();
-    _folder = new fuzz::DataFolder("remote-config");
+    _folder = std::make_unique<fuzz::DataFolder>("remote-config");
     return 0;
 }
 
@@ -43,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(config.GetValue("\x01 no such key").Source == ValueSource::StaticValue);
     }
-    // A second start reads the same (the file was not changed by the first).
+    // A second start reads the same (the file was not changed by the first). With no value kept
+    // there is nothing to compare, and a start (its service thread) is the bulk of an input's cost.
+    if (kept.empty()) return 0;
+    FUZZ_CHECK(_folder->Read("remote_config.json") == fuzz::Text(data, size));
     DesktopRemoteConfig again("", _folder->path);
     for (auto& [key, text] : kept) FUZZ_CHECK(again.GetValue(key).StringValue() == text);
-    _folder->Remove();
     return 0;
 }
