@@ -476,3 +476,16 @@ LEVELS = {
         "decoys": [[(1, 1), (2, 2)], [(2, 2), (3, 3)], [(1, 1), (3, 3)]],
     },
 }
+
+
+if __name__ == "__main__":
+    import argparse
+
+    parser = argparse.ArgumentParser(
+        description="The level descriptions (a module that tools/make_levels.py reads). Run on its own it "
+        "lists each level's number, vehicle, straps, buckles and title.")
+    parser.parse_args()
+    for number in sorted(LEVELS):
+        level = LEVELS[number]
+        print("%2d  %-8s  %d straps, %d buckles  %s" % (number, level.get("vehicle", "flatbed"), len(level["straps"]),
+                                                     len(level["buckles"]), level.get("title", "")))
