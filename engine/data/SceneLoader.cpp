@@ -519,6 +519,17 @@ std::string SceneLoader::SceneFile(int buildIndex) {
     return _sceneFiles[static_cast<size_t>(buildIndex)];
 }
 
+std::optional<std::string> SceneLoader::ReadSceneText(int buildIndex, std::string& file, std::string& error) {
+    file = SceneFile(buildIndex);
+    if (file.empty()) {
+        error = "scene " + std::to_string(buildIndex) + " is not in the build list";
+        return std::nullopt;
+    }
+    auto text = Assets::ReadText("scenes/" + file);
+    if (!text) error = file + ": cannot be read";
+    return text;
+}
+
 bool SceneLoader::Install(const std::string& buildListPath) {
     auto text = Assets::ReadText(buildListPath);
     if (!text) return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     static bool BuildObjects(const Json& objectsJson, Scene& scene, const std::string& fileName, std::string& error);
     static bool BuildFromText(const std::string& text, Scene& scene, const std::string& fileName, std::string& error);
     static std::string SceneFile(int buildIndex);
+    // The text of scene `buildIndex`'s file (its name in `file`), or nullopt with `error` saying
+    // why: not in the build list, or not readable.
+    static std::optional<std::string> ReadSceneText(int buildIndex, std::string& file, std::string& error);
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
 
 std::optional<LevelSolution> LevelSolution::FromText(const std::string& text, const std::string& fileName, std::string& error) {
@@ -28,15 +27,8 @@ std::optional<LevelSolution> LevelSolution::FromText(const std::string& text, co
 }
 
 std::optional<LevelSolution> LevelSolution::ForScene(int sceneNumber, std::string& error) {
-    std::string file = engine::SceneLoader::SceneFile(sceneNumber);
-    if (file.empty()) {
-        error = "scene " + std::to_string(sceneNumber) + " is not in the build list";
-        return std::nullopt;
-    }
-    auto text = engine::Assets::ReadText("scenes/" + file);
-    if (!text) {
-        error = file + ": cannot be read";
-        return std::nullopt;
-    }
+    std::string file;
+    auto text = engine::SceneLoader::ReadSceneText(sceneNumber, file, error);
+    if (!text) return std::nullopt;
     return FromText(*text, file, error);
 }

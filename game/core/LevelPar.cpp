@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
 
 std::optional<int> LevelPar::FromText(const std::string& text, const std::string& fileName, std::string& error) {
@@ -27,16 +26,9 @@ std::optional<int> LevelPar::FromText(const std::string& text, const std::string
 }
 
 std::optional<int> LevelPar::ForScene(int sceneNumber, std::string& error) {
-    std::string file = engine::SceneLoader::SceneFile(sceneNumber);
-    if (file.empty()) {
-        error = "scene " + std::to_string(sceneNumber) + " is not in the build list";
-        return std::nullopt;
-    }
-    auto text = engine::Assets::ReadText("scenes/" + file);
-    if (!text) {
-        error = file + ": cannot be read";
-        return std::nullopt;
-    }
+    std::string file;
+    auto text = engine::SceneLoader::ReadSceneText(sceneNumber, file, error);
+    if (!text) return std::nullopt;
     return FromText(*text, file, error);
 }
 

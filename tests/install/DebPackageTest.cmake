@@ -2,19 +2,8 @@
 # desktop-file-validate, appstreamcli), unpacks it into a scratch root and plays level 1 from there:
 # the launcher's Exec line must name the installed program, its Icon an installed hicolor icon.
 #   cmake -DBUILD_DIR=<build folder> -P DebPackageTest.cmake
-set(tmp $ENV{TMPDIR})
-if(NOT tmp)
-  set(tmp /tmp)
-endif()
-string(RANDOM LENGTH 8 suffix)
-set(work ${tmp}/haulstrap-deb-${suffix})
-file(REMOVE_RECURSE ${work})
-file(MAKE_DIRECTORY ${work})
-
-function(fail message)
-  file(REMOVE_RECURSE ${work})
-  message(FATAL_ERROR "${message}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Common.cmake)
+haul_scratch_folder(haulstrap-deb)
 
 # run(<what> <command>...): runs the command, fails the test with its output unless it exits 0.
 function(run what)
@@ -83,12 +72,6 @@ if(NOT icons)
 endif()
 
 # The unpacked program plays level 1 with the checkout out of sight.
-execute_process(COMMAND env -u HAUL_ASSETS ${program} --headless --data-dir ${work}/data --level 1 --bot strap
-                        --levels-played 1 --seconds 40 --trace ${work}/trace.jsonl
-  WORKING_DIRECTORY ${work} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(STRINGS ${work}/trace.jsonl won REGEX "\"event\":\"level_state\".*\"state\":\"Won\"")
-if(NOT rc EQUAL 0 OR NOT won)
-  fail("${program}, unpacked from ${debs}, did not win level 1 (exit ${rc}):\n${out}${err}")
-endif()
+haul_win_level_one(${program} "${program}, unpacked from ${debs}")
 file(REMOVE_RECURSE ${work})
 message(STATUS "${debs}: lintian, desktop-file-validate and appstreamcli pass; ${exec_line} runs ${program}, which won level 1")
