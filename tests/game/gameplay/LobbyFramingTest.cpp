@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "ShippedLevels.h"
 #include "engine/app/Application.h"
 #include "engine/app/Screen.h"
 #include "engine/platform/HeadlessSystem.h"
@@ -43,21 +44,7 @@ const Screen SCREENS[] = {
     {{1080, 2400}, 48}, {{1170, 2532}, 48}, {{1236, 2745}, 48},
 };
 
-// Levels 1..N, one for each distinct level file (the build list names each level file once, in
-// order, before the scenes that replay them).
-int LevelCount() {
-    std::ifstream in(std::string(HAUL_SOURCE_DIR) + "/assets/scenes/build.json");
-    nlohmann::json build = nlohmann::json::parse(in, nullptr, false);
-    if (!build.is_object() || !build.contains("scenes")) return 1;
-    std::set<std::string> files;
-    int count = 0;
-    for (size_t scene = 1; scene < build["scenes"].size(); ++scene) {
-        const std::string file = build["scenes"][scene].get<std::string>();
-        if (file.rfind("level", 0) != 0 || !files.insert(file).second) break;
-        ++count;
-    }
-    return std::max(count, 1);
-}
+int LevelCount() { return haul_test::ShippedLevelCount(); }
 
 std::string Path(const engine::GameObject& object) {
     const engine::Transform* parent = object.transform().parent();

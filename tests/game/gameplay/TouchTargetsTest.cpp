@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "ShippedLevels.h"
 #include "engine/app/Application.h"
 #include "engine/app/Screen.h"
 #include "engine/physics/Collider.h"
@@ -75,19 +76,7 @@ constexpr float CONTRAST = 3.0f;
 
 std::string Name(glm::ivec2 s) { return std::to_string(s.x) + "x" + std::to_string(s.y); }
 
-int LevelCount() {
-    std::ifstream in(std::string(HAUL_SOURCE_DIR) + "/assets/scenes/build.json");
-    nlohmann::json build = nlohmann::json::parse(in, nullptr, false);
-    if (!build.is_object() || !build.contains("scenes")) return 1;
-    std::set<std::string> files;
-    int count = 0;
-    for (size_t scene = 1; scene < build["scenes"].size(); ++scene) {
-        const std::string file = build["scenes"][scene].get<std::string>();
-        if (file.rfind("level", 0) != 0 || !files.insert(file).second) break;
-        ++count;
-    }
-    return std::max(count, 1);
-}
+int LevelCount() { return haul_test::ShippedLevelCount(); }
 
 // Whether the shipped levels are the ones laid out for fingers (they carry their par).
 bool LevelsCarryPar() {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "ShippedLevels.h"
 #include "engine/app/Application.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
@@ -46,21 +47,7 @@ namespace {
 // narrow 9:19.5 one and a short 2:3 one.
 const glm::ivec2 SCREENS[] = {{540, 960}, {540, 1170}, {480, 1120}, {390, 844}, {600, 900}};
 
-// Levels 1..N, one for each distinct level file (the build list lists every level file once, in
-// order, before the scenes that replay them).
-int LevelCount() {
-    std::ifstream in(std::string(HAUL_SOURCE_DIR) + "/assets/scenes/build.json");
-    nlohmann::json build = nlohmann::json::parse(in, nullptr, false);
-    if (!build.is_object() || !build.contains("scenes")) return 1;
-    std::set<std::string> files;
-    int count = 0;
-    for (size_t scene = 1; scene < build["scenes"].size(); ++scene) {
-        const std::string file = build["scenes"][scene].get<std::string>();
-        if (file.rfind("level", 0) != 0 || !files.insert(file).second) break;
-        ++count;
-    }
-    return std::max(count, 1);
-}
+int LevelCount() { return haul_test::ShippedLevelCount(); }
 
 bool Overlap(const engine::UIRect& a, const engine::UIRect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
