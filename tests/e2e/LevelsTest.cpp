@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <semaphore>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,18 @@ protected:
         // Software GL draws each window on one core, so that many windows can run side by side.
         if (window) env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1"};
         return std::async(std::launch::async, [=] {
+            // A table asks for every plan at once; as many games run as there are cores, so that
+            // the sanitizer build (several hundred megabytes a game) stays within memory.
+            GameSlots().acquire();
+            struct Release {
+                ~Release() { GameSlots().release(); }
+            } release;
             return Play{level, what, RunGame(args, trace, env), everyStrapFastened};
         });
+    }
+    static std::counting_semaphore<>& GameSlots() {
+        static std::counting_semaphore<> slots(std::max<std::ptrdiff_t>(2, std::thread::hardware_concurrency()));
+        return slots;
     }
 
     // Every plan of every level: the bot's solution, idle, and each decoy the level lists.
