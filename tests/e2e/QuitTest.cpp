@@ -33,13 +33,6 @@
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A game started in the background, its output discarded.
 class RunningGame {
 public:
@@ -79,7 +72,7 @@ private:
 int SavedLevel(const std::filesystem::path& dataDir) {
     auto file = dataDir / "prefs.json";
     if (!std::filesystem::exists(file)) return 0;
-    std::string text = ReadAll(file);
+    std::string text = ReadWholeFile(file);
     auto prefs = nlohmann::json::parse(text, nullptr, false);
     EXPECT_TRUE(prefs.is_object()) << "prefs.json does not parse: " << text;
     if (!prefs.is_object()) return -1;
@@ -94,7 +87,7 @@ int SavedLevel(const std::filesystem::path& dataDir) {
 // Waits (bounded) until the trace file holds a line with `fragment`.
 bool WaitForTrace(const std::string& traceFile, const std::string& fragment) {
     for (int i = 0; i < 6000; ++i) {  // up to 60 s on a loaded machine
-        if (ReadAll(traceFile).find(fragment) != std::string::npos) return true;
+        if (ReadWholeFile(traceFile).find(fragment) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -123,14 +116,14 @@ TEST_F(QuitTest, TerminateAndInterruptQuitLikeClosingTheWindow) {
         RunningGame game(args, trace, env);
         ASSERT_TRUE(game.Started());
         if (!WaitForTrace(trace, R"("state":"Ready")")) {
-            if (c.window && ReadAll(trace).find("scene_loaded") == std::string::npos) continue;  // no EGL here
+            if (c.window && ReadWholeFile(trace).find("scene_loaded") == std::string::npos) continue;  // no EGL here
             FAIL() << "the level never became ready";
         }
         game.Signal(c.signal);
         int status = game.Wait();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        std::string lines = ReadAll(trace);
+        std::string lines = ReadWholeFile(trace);
         std::string reason = c.signal == SIGTERM ? "SIGTERM" : "SIGINT";
         EXPECT_NE(lines.find(R"("event":"quit","reason":")" + reason + "\""), std::string::npos) << lines.substr(lines.size() - 300);
         EXPECT_EQ(SavedLevel(data), 1) << "the new record was saved and reads";
@@ -267,7 +260,7 @@ TEST_F(QuitTest, OneGamePerDataFolderTheSecondPlaysWithSavingOffAndAKillFreesThe
     auto snapshot = [&] {
         std::map<std::string, std::string> files;
         for (auto& e : std::filesystem::directory_iterator(held))
-            files[e.path().filename().string()] = ReadAll(e.path());
+            files[e.path().filename().string()] = ReadWholeFile(e.path());
         return files;
     };
     auto before = snapshot();
@@ -321,13 +314,13 @@ TEST_F(QuitTest, AReadOnlyDataFolderStillGivesTheSavedProgressAndPlaysOnWithoutS
     ASSERT_GT(pid, 0);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    std::string text = ReadAll(outputFile);
+    std::string text = ReadWholeFile(outputFile);
     ASSERT_TRUE(WIFEXITED(status)) << text;
     ASSERT_NE(WEXITSTATUS(status), 126) << "could not become nobody";
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_EQ(Occurrences(text, "will not be saved"), 1u) << "said once: " << text;
     EXPECT_EQ(Occurrences(text, data.string()), 1u) << "nothing else tries to write there: " << text;
-    std::string lines = ReadAll(trace);
+    std::string lines = ReadWholeFile(trace);
     EXPECT_NE(lines.find(R"("event":"level_state","level":5)"), std::string::npos)
         << "the saved level was read: " << text;
     EXPECT_NE(lines.find(R"("event":"level_state","level":6)"), std::string::npos) << "and play went on: " << text;

@@ -13,19 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data/ComponentRegistry.h"
+#include "support/EngineTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path _root = HAUL_SOURCE_DIR;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Component type name -> first shipped file that uses it.
 void CollectTypes(const nlohmann::json& j, const std::string& file, std::map<std::string, std::string>& out) {
@@ -45,7 +39,7 @@ void CollectTypes(const nlohmann::json& j, const std::string& file, std::map<std
 std::string FindSource(const std::regex& pattern, const char* extension) {
     for (const char* dir : {"engine", "sdk", "game"})
         for (const auto& entry : fs::recursive_directory_iterator(_root / dir))
-            if (entry.path().extension() == extension && std::regex_search(ReadFile(entry.path()), pattern))
+            if (entry.path().extension() == extension && std::regex_search(ReadWholeFile(entry.path()), pattern))
                 return fs::relative(entry.path(), _root).string();
     return "";
 }
@@ -76,7 +70,7 @@ TEST(ShippedComponents, EveryTypeAShippedSceneOrTemplateNamesIsRegistered) {
     std::map<std::string, std::string> used;
     for (const fs::path& path : files) {
         std::string file = fs::relative(path, _root).string();
-        auto j = nlohmann::json::parse(ReadFile(path), nullptr, false);
+        auto j = nlohmann::json::parse(ReadWholeFile(path), nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << file << " is not valid JSON";
         CollectTypes(j, file, used);
     }

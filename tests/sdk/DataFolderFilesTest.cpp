@@ -26,18 +26,6 @@ namespace backend = sdk::backend;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Present(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
 class DataFolderFilesTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -95,10 +83,10 @@ TEST_F(DataFolderFilesTest, NothingIsWrittenThroughALinkPlantedInTheDataFolder) 
             std::ofstream(victim) << "not yours";
             fs::create_symlink(victim, data() / planted);
             w.write(*this);
-            EXPECT_EQ(ReadAll(victim), "not yours");
+            EXPECT_EQ(ReadWholeFile(victim), "not yours");
             for (const char* file : w.files) {
                 if (std::string(file).ends_with(".tmp")) {
-                    EXPECT_FALSE(Present(data() / file)) << file;
+                    EXPECT_FALSE(PathPresent(data() / file)) << file;
                 }
             }
         }
@@ -116,12 +104,12 @@ TEST_F(DataFolderFilesTest, AFullDiskLeavesNoTemporaryFileAndIsSaid) {
         engine::SafeFile::FailWritesAfter(std::nullopt);
         for (const char* file : w.files) {
             if (std::string(file).ends_with(".tmp")) {
-                EXPECT_FALSE(Present(data() / file)) << file;
+                EXPECT_FALSE(PathPresent(data() / file)) << file;
             }
         }
         EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "No space left on device"));
         if (std::string(w.name) == "journal") {
-            EXPECT_EQ(ReadAll(data() / w.files[0]), "") << "no torn line";
+            EXPECT_EQ(ReadWholeFile(data() / w.files[0]), "") << "no torn line";
         }
     }
 }
@@ -185,7 +173,7 @@ TEST_F(DataFolderFilesTest, AJournalLineTornByAKillDoesNotSwallowTheNextEvent) {
     journal.SendEvent("second", {{"b", "2"}});
     std::vector<std::string> problems;
     auto entries =
-        LocalAttributionJournal::ParseJournal(ReadAll(data() / LocalAttributionJournal::JOURNAL_FILE), problems);
+        LocalAttributionJournal::ParseJournal(ReadWholeFile(data() / LocalAttributionJournal::JOURNAL_FILE), problems);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], (LocalAttributionJournal::Entry{"first", {{"a", "1"}}}));
     EXPECT_EQ(entries[1], (LocalAttributionJournal::Entry{"second", {{"b", "2"}}}));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
@@ -12,6 +13,18 @@
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Template.h"
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool PathPresent(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
 
 void EngineTest::SetUp() {
     context.emplace();

@@ -9,6 +9,11 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/EngineContext.h"
 
+// The whole content of a file, bytes as they are ("" when it cannot be read).
+std::string ReadWholeFile(const std::filesystem::path& path);
+// Whether anything (a file, a folder, a dangling link) stands at `path`.
+bool PathPresent(const std::filesystem::path& path);
+
 // Base fixture for tests on the headless engine: a clean engine before and after each test (one
 // EngineContext per test), a private temporary folder, and helpers to run frames and to lay out a
 // small asset tree.

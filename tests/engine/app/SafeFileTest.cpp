@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Present(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
 class SafeFileTest : public EngineTest {
 protected:
     void TearDown() override {
@@ -122,10 +110,10 @@ TEST_F(SafeFileTest, WriteNeverFollowsAPlantedLink) {
         fs::create_symlink(victim, At(planted));
         std::string error;
         ASSERT_TRUE(SafeFile::Write(At("out").string(), "mine\n", error)) << error;
-        EXPECT_EQ(ReadAll(victim), "not yours");
+        EXPECT_EQ(ReadWholeFile(victim), "not yours");
         EXPECT_FALSE(fs::is_symlink(At("out")));
-        EXPECT_EQ(ReadAll(At("out")), "mine\n");
-        EXPECT_FALSE(Present(At("out.tmp")));
+        EXPECT_EQ(ReadWholeFile(At("out")), "mine\n");
+        EXPECT_FALSE(PathPresent(At("out.tmp")));
     }
 }
 
@@ -134,15 +122,15 @@ TEST_F(SafeFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     std::string error;
     EXPECT_FALSE(SafeFile::Write(At("out").string(), "new text", error, 3));
     EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(At("out")), "old");
-    EXPECT_FALSE(Present(At("out.tmp")));
+    EXPECT_EQ(ReadWholeFile(At("out")), "old");
+    EXPECT_FALSE(PathPresent(At("out.tmp")));
 
     SafeFile::FailWritesAfter(0);  // the same for every write of the process (a full disk)
     EXPECT_FALSE(SafeFile::Write(At("out").string(), "new text", error));
-    EXPECT_FALSE(Present(At("out.tmp")));
+    EXPECT_FALSE(PathPresent(At("out.tmp")));
     SafeFile::FailWritesAfter(std::nullopt);
     EXPECT_TRUE(SafeFile::Write(At("out").string(), "new text", error));
-    EXPECT_EQ(ReadAll(At("out")), "new text");
+    EXPECT_EQ(ReadWholeFile(At("out")), "new text");
 }
 
 // Appending: only to a regular file with no other name; a failed append leaves the file as it was.
@@ -165,7 +153,7 @@ TEST_F(SafeFileTest, AppendRefusesLinksAndWhatIsNotARegularFile) {
         std::string error;
         EXPECT_FALSE(SafeFile::Append(path.string(), "line\n", error));
         EXPECT_NE(error.find(c.said), std::string::npos) << error;
-        EXPECT_EQ(ReadAll(victim), "not yours");
+        EXPECT_EQ(ReadWholeFile(victim), "not yours");
     }
 }
 
@@ -174,12 +162,12 @@ TEST_F(SafeFileTest, AppendAddsOnItsOwnLineAndAFailedOneIsCutBack) {
     ASSERT_TRUE(SafeFile::Append(path, "one\n", error, SafeFile::OWN_LINE)) << error;
     std::ofstream(path, std::ios::app) << "torn";  // a run killed mid-line
     ASSERT_TRUE(SafeFile::Append(path, "two\n", error, SafeFile::OWN_LINE));
-    EXPECT_EQ(ReadAll(path), "one\ntorn\ntwo\n");
+    EXPECT_EQ(ReadWholeFile(path), "one\ntorn\ntwo\n");
 
     SafeFile::FailWritesAfter(2);
     EXPECT_FALSE(SafeFile::Append(path, "three\n", error));
     EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), "one\ntorn\ntwo\n");
+    EXPECT_EQ(ReadWholeFile(path), "one\ntorn\ntwo\n");
 }
 
 TEST(JsonNestingTest, NothingDeeperThanTheLimitIsBuilt) {

@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class PreferenceStoreTest : public EngineTest {
 protected:
     engine::PreferenceStore& store = engine::PreferenceStore::Get();
@@ -55,14 +48,14 @@ TEST_F(PreferenceStoreTest, AFailedWriteLeavesTheOldFileWhole) {
     store.Open(folder());
     store.SetString("GameData", "old");
     ASSERT_TRUE(store.Save());
-    std::string before = ReadAll(store.FilePath());
+    std::string before = ReadWholeFile(store.FilePath());
 
     engine::LogCapture log;
     store.SetString("GameData", std::string(4000, 'n'));
     store.FailNextWriteAfter(10);
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "previous file is kept"));
-    EXPECT_EQ(ReadAll(store.FilePath()), before);
+    EXPECT_EQ(ReadWholeFile(store.FilePath()), before);
     store.Open(folder());
     EXPECT_EQ(store.GetString("GameData"), "old");
 }
@@ -76,7 +69,7 @@ TEST_F(PreferenceStoreTest, AnUnreadableFileIsSetAsideNotDeleted) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
     bool asideFound = false;
     for (auto& e : std::filesystem::directory_iterator(folder()))
-        if (e.path().filename().string().rfind("prefs.json.bad-", 0) == 0) asideFound = ReadAll(e.path()) == "{not json";
+        if (e.path().filename().string().rfind("prefs.json.bad-", 0) == 0) asideFound = ReadWholeFile(e.path()) == "{not json";
     EXPECT_TRUE(asideFound);
 }
 
@@ -123,7 +116,7 @@ TEST_F(PreferenceStoreTest, AnEntryOfAnotherTypeIsLeftOutAndEverythingElseIsKept
         EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'Odd'"));
         auto copies = FilesStartingWith(folder(), "prefs.json.bad-");
         ASSERT_EQ(copies.size(), 1u);
-        EXPECT_EQ(ReadAll(copies[0]), original) << "the original text is kept byte for byte";
+        EXPECT_EQ(ReadWholeFile(copies[0]), original) << "the original text is kept byte for byte";
 
         ASSERT_TRUE(store.Save());
         store.Open(folder());
@@ -148,7 +141,7 @@ TEST_F(PreferenceStoreTest, AnEntryNestedDeeperThanAnyPreferenceCostsOnlyThatEnt
     EXPECT_TRUE(store.CanSave());
     auto copies = FilesStartingWith(folder(), "prefs.json.bad-");
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(ReadAll(copies[0]), deep) << "the original is copied aside byte for byte";
+    EXPECT_EQ(ReadWholeFile(copies[0]), deep) << "the original is copied aside byte for byte";
     ASSERT_TRUE(store.Save());
     store.Open(folder());
     EXPECT_EQ(store.GetString("GameData"), "x");
@@ -164,7 +157,7 @@ TEST_F(PreferenceStoreTest, AFileThatIsItselfNestedTooDeepIsSetAsideWhole) {
     EXPECT_TRUE(store.CanSave());
     auto aside = FilesStartingWith(folder(), "prefs.json.bad-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadAll(aside[0]), deep);
+    EXPECT_EQ(ReadWholeFile(aside[0]), deep);
 }
 
 // What cannot be read as a file is refused at once with its name and kind, and left where it is:
@@ -220,7 +213,7 @@ TEST_F(PreferenceStoreTest, SavingReplacesALinkAtTheTemporaryNameInsteadOfWritin
     std::filesystem::create_symlink(victim, store.FilePath() + ".tmp");
     store.SetInt("Level", 4);
     ASSERT_TRUE(store.Save());
-    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(ReadWholeFile(victim), "keep me");
     store.Open(folder());
     EXPECT_EQ(store.GetInt("Level"), 4);
 }
@@ -280,9 +273,9 @@ TEST_F(PreferenceStoreTest, ManyKeysSaveInTheSameLayout) {
     for (int i = 0; i < 2000; ++i) store.SetInt("k" + std::to_string(i), i);
     store.SetString("text", "a\"b\\c\n\xff");
     ASSERT_TRUE(store.Save());
-    auto parsed = nlohmann::json::parse(ReadAll(store.FilePath()));
+    auto parsed = nlohmann::json::parse(ReadWholeFile(store.FilePath()));
     EXPECT_EQ(parsed.size(), 2001u);
-    EXPECT_EQ(ReadAll(store.FilePath()), parsed.dump(2) + "\n");
+    EXPECT_EQ(ReadWholeFile(store.FilePath()), parsed.dump(2) + "\n");
     store.Open(folder());
     EXPECT_EQ(store.GetInt("k1999"), 1999);
     EXPECT_EQ(store.GetString("text"), "a\"b\\c\n\xef\xbf\xbd") << "a byte that is not UTF-8 no longer fails the save";
@@ -302,7 +295,7 @@ protected:
         return [this, save](bool ok) { outcomes.push_back({save, ok, std::this_thread::get_id()}); };
     }
     int StoredInt(const std::string& key) {
-        auto j = nlohmann::json::parse(ReadAll(store.FilePath()), nullptr, false);
+        auto j = nlohmann::json::parse(ReadWholeFile(store.FilePath()), nullptr, false);
         return j.is_object() && j.contains(key) ? j[key].get<int>() : -1;
     }
 };
