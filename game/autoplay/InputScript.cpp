@@ -18,8 +18,7 @@ bool Number(const nlohmann::json& j, const char* key, double& out) {
 
 }  // namespace
 
-std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& fileName, std::string& error) {
-    InputScript script;
+bool ForEachScriptLine(const std::string& text, const std::function<bool(int number, const std::string& line)>& each) {
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -27,9 +26,17 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
         ++number;
         auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
-        auto fail = [&](const std::string& why) -> std::optional<InputScript> {
+        if (!each(number, line)) return false;
+    }
+    return true;
+}
+
+std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& fileName, std::string& error) {
+    InputScript script;
+    bool read = ForEachScriptLine(text, [&](int number, const std::string& line) {
+        auto fail = [&](const std::string& why) {
             error = fileName + " line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
+            return false;
         };
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
@@ -70,7 +77,9 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
             }
         }
         script.actions.push_back(a);
-    }
+        return true;
+    });
+    if (!read) return std::nullopt;
     std::stable_sort(script.actions.begin(), script.actions.end(), [](auto& a, auto& b) { return a.t < b.t; });
     return script;
 }

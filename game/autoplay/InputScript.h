@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct ScriptAction {
     std::string to;      // drag: object to drop on
     float over = 0.5f;   // drag: seconds
 };
+
+// Calls `each(number, line)` for each line of `text` that is neither blank nor a # comment, in
+// order (numbered from 1), until a call returns false; returns whether every call returned true.
+bool ForEachScriptLine(const std::string& text, const std::function<bool(int number, const std::string& line)>& each);
 
 struct InputScript {
     std::vector<ScriptAction> actions;  // in time order

@@ -42,29 +42,21 @@ float LengthOf(const std::vector<glm::vec3>& line) {
 std::optional<std::vector<PlanRunner::Plan>> PlanRunner::Parse(const std::string& text, const std::string& fileName,
                                                                std::string& error) {
     std::vector<Plan> out;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
+    bool read = ForEachScriptLine(text, [&](int number, const std::string& line) {
         std::string where = fileName + " line " + std::to_string(number);
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_array()) {
             error = where + ": not a JSON array of script actions";
-            return std::nullopt;
+            return false;
         }
         std::string lines;
         for (auto& action : j) lines += action.dump() + "\n";
-        std::string why;
-        auto script = InputScript::Parse(lines, where + ", action", why);
-        if (!script) {
-            error = why;
-            return std::nullopt;
-        }
+        auto script = InputScript::Parse(lines, where + ", action", error);
+        if (!script) return false;
         out.push_back({std::move(script->actions)});
-    }
+        return true;
+    });
+    if (!read) return std::nullopt;
     if (out.empty()) {
         error = fileName + ": holds no plan";
         return std::nullopt;
