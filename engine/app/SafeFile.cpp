@@ -35,6 +35,13 @@ const char* WhatItIs(mode_t mode) {
     return "not a regular file";
 }
 
+// What an open file is; on failure `error` says why.
+bool Inspect(int fd, const std::string& path, struct stat& st, std::string& error) {
+    if (::fstat(fd, &st) == 0) return true;
+    error = "'" + path + "' cannot be inspected: " + Reason(errno);
+    return false;
+}
+
 class Fd {
 public:
     explicit Fd(int fd) : fd(fd) {}
@@ -105,10 +112,7 @@ bool SafeFile::Read(const std::string& path, size_t cap, std::string& text, std:
         return false;
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        error = "'" + path + "' cannot be inspected: " + Reason(errno);
-        return false;
-    }
+    if (!Inspect(fd.get(), path, st, error)) return false;
     if (!S_ISREG(st.st_mode)) {
         error = "'" + path + "' is " + WhatItIs(st.st_mode) + ", not a regular file";
         return false;
@@ -199,10 +203,7 @@ bool SafeFile::Append(const std::string& path, std::string_view text, std::strin
         return false;
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        error = "'" + path + "' cannot be inspected: " + Reason(errno);
-        return false;
-    }
+    if (!Inspect(fd.get(), path, st, error)) return false;
     if (!S_ISREG(st.st_mode)) {
         error = "'" + path + "' is " + std::string(WhatItIs(st.st_mode)) + "; nothing is written to it";
         return false;
