@@ -13,22 +13,18 @@
 #include <nlohmann/json.hpp>
 
 #include "ShippedLevels.h"
-#include "engine/app/Application.h"
 #include "engine/app/Screen.h"
-#include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
-#include "engine/store/PreferenceStore.h"
 #include "game/autoplay/ScreenLocator.h"
 #include "game/core/GameController.h"
-#include "game/core/GameOptions.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/ClipProperties.h"
 #include "support/EngineTest.h"
+#include "ShippedGameFixture.h"
 
 namespace {
 
@@ -51,33 +47,22 @@ std::string Path(const engine::GameObject& object) {
     return (parent ? parent->gameObject().name + "/" : std::string()) + object.name;
 }
 
-class LobbyFramingTest : public EngineTest, public testing::WithParamInterface<int> {
+class LobbyFramingTest : public ShippedGameTest, public testing::WithParamInterface<int> {
 protected:
     void TearDown() override {
-        EngineTest::TearDown();
-        if (headless) engine::Engine::Get().RemoveSystem(headless.get());
-        headless.reset();
-        GameOptions::Reset();
+        ShippedGameTest::TearDown();
         engine::Screen::width = savedSize.x;
         engine::Screen::height = savedSize.y;
     }
     bool OpenLobby(int level) {
-        UseRealAssets();
-        engine::Application::SetPersistentDataPath(tempDir.string());
-        engine::PreferenceStore::Get().Open(tempDir.string());
-        headless = std::make_unique<engine::HeadlessSystem>();
-        engine::Engine::Get().AddSystem(headless.get());
-        GameOptions::levelOverride = level;
-        if (!engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single)) return false;
+        if (!StartAtLevel(level)) return false;
         for (int i = 0; i < 20 * 60; ++i) {
-            auto* gc = engine::FindObjectOfType<GameController>();
+            auto* gc = Controller();
             if (gc && gc->State() == LevelState::Ready && gc->currentLevel == level) return true;
             Frames(1);
         }
         return false;
     }
-
-    std::unique_ptr<engine::HeadlessSystem> headless;
     glm::ivec2 savedSize{engine::Screen::width, engine::Screen::height};
 };
 

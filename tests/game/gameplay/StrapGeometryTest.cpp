@@ -10,26 +10,22 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Application.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/platform/HeadlessSystem.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
-#include "engine/store/PreferenceStore.h"
 #include "game/autoplay/BotPlayer.h"
 #include "game/core/GameController.h"
-#include "game/core/GameOptions.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/DraggingSystem.h"
 #include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/StuffBehavior.h"
 #include "support/EngineTest.h"
+#include "ShippedGameFixture.h"
 
 namespace {
 
@@ -88,39 +84,21 @@ float WidestJoint(const SpringBoneSpawner& strap) {
 
 // One real level (Level()) played by the built-in player, dragging each clip in DragSeconds().
 template <class Param>
-class PlayedLevel : public EngineTest, public ::testing::WithParamInterface<Param> {
+class PlayedLevel : public ShippedGameTest, public ::testing::WithParamInterface<Param> {
 protected:
     virtual int Level() const = 0;
     virtual float DragSeconds() const { return BotPlayer::DRAG_SECONDS; }
 
     void SetUp() override {
-        EngineTest::SetUp();
-        UseRealAssets();
-        engine::Application::SetPersistentDataPath(tempDir.string());
-        engine::PreferenceStore::Get().Open(tempDir.string());
-        headless = std::make_unique<engine::HeadlessSystem>();
-        engine::Engine::Get().AddSystem(headless.get());
-        GameOptions::levelOverride = Level();
+        ShippedGameTest::SetUp();
+        UseShippedGame();
         bot = std::make_unique<BotPlayer>(BotPlayer::Mode::STRAP);
         bot->dragSeconds = DragSeconds();
-        ASSERT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
+        ASSERT_TRUE(StartAtLevel(Level()));
     }
     void TearDown() override {
         bot.reset();
-        EngineTest::TearDown();
-        engine::Engine::Get().RemoveSystem(headless.get());
-        headless.reset();
-        GameOptions::Reset();
-    }
-
-    GameController* Controller() { return engine::FindObjectOfType<GameController>(); }
-    // Frames of 1/60 s until the level reaches `state` (false if it never does within `seconds`).
-    bool RunUntil(LevelState state, double seconds) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (auto* gc = Controller(); gc && gc->State() == state) return true;
-            Frames(1);
-        }
-        return false;
+        ShippedGameTest::TearDown();
     }
 
     std::vector<SpringBoneSpawner*> Straps() { return engine::FindObjectsOfType<SpringBoneSpawner>(); }
@@ -154,7 +132,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<engine::HeadlessSystem> headless;
     std::unique_ptr<BotPlayer> bot;
 };
 

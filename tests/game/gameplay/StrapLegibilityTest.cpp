@@ -16,25 +16,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Application.h"
-#include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
-#include "engine/store/PreferenceStore.h"
 #include "game/core/GameController.h"
-#include "game/core/GameOptions.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/ClipProperties.h"
 #include "game/gameplay/HoldSettle.h"
 #include "game/gameplay/SpringBoneSpawner.h"
 #include "game/gameplay/StrapHold.h"
 #include "game/gameplay/StuffBehavior.h"
-#include "support/EngineTest.h"
+#include "ShippedGameFixture.h"
 
 namespace {
 
@@ -92,33 +87,12 @@ glm::vec2 Screen(const glm::vec3& world) {
 }
 
 // A real level loaded through the whole game flow, its clips put into buckles directly.
-class LevelLobby : public EngineTest {
+class LevelLobby : public ShippedGameTest {
 protected:
     void Load(int level) {
-        UseRealAssets();
-        engine::Application::SetPersistentDataPath(tempDir.string());
-        engine::PreferenceStore::Get().Open(tempDir.string());
-        headless = std::make_unique<engine::HeadlessSystem>();
-        engine::Engine::Get().AddSystem(headless.get());
-        GameOptions::levelOverride = level;
-        ASSERT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
+        ASSERT_TRUE(StartAtLevel(level));
         ASSERT_TRUE(RunUntil(LevelState::Ready, 30)) << "level " << level << " loads";
         Frames(SETTLE_FRAMES);  // the loose ropes come to rest
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        if (headless) engine::Engine::Get().RemoveSystem(headless.get());
-        headless.reset();
-        GameOptions::Reset();
-    }
-
-    GameController* Controller() { return engine::FindObjectOfType<GameController>(); }
-    bool RunUntil(LevelState state, double seconds) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (auto* gc = Controller(); gc && gc->State() == state) return true;
-            Frames(1);
-        }
-        return false;
     }
 
     template <class T>
@@ -191,7 +165,6 @@ protected:
     }
     static constexpr int SETTLE_FRAMES = 30;
 
-    std::unique_ptr<engine::HeadlessSystem> headless;
 };
 
 // One item as the test sees it: its outline in the strap plane and the objects of the scene.

@@ -16,19 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include "ShippedLevels.h"
-#include "engine/app/Application.h"
 #include "engine/app/Screen.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
-#include "engine/store/PreferenceStore.h"
 #include "game/core/GameController.h"
-#include "game/core/GameOptions.h"
 #include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/CarController.h"
 #include "game/gameplay/ClipProperties.h"
@@ -36,6 +31,7 @@
 #include "game/gameplay/GroundBehavior.h"
 #include "game/gameplay/TouchTargets.h"
 #include "support/EngineTest.h"
+#include "ShippedGameFixture.h"
 
 namespace {
 
@@ -173,39 +169,19 @@ struct Lobby {
     float buckleContrastRoad = 1e9f, buckleContrastVehicle = 1e9f;
 };
 
-class LobbyTargetsTest : public EngineTest {
+class LobbyTargetsTest : public ShippedGameTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        UseRealAssets();
-        engine::Application::SetPersistentDataPath(tempDir.string());
-        engine::PreferenceStore::Get().Open(tempDir.string());
-        headless = std::make_unique<engine::HeadlessSystem>();
-        engine::Engine::Get().AddSystem(headless.get());
+        ShippedGameTest::SetUp();
+        UseShippedGame();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Engine::Get().RemoveSystem(headless.get());
-        headless.reset();
-        GameOptions::Reset();
-    }
-    GameController* Controller() { return engine::FindObjectOfType<GameController>(); }
-    bool RunUntilReady() {
-        for (int i = 0; i < 20 * 60; ++i) {
-            if (auto* gc = Controller(); gc && gc->State() == LevelState::Ready) return true;
-            Frames(1);
-        }
-        return false;
-    }
-
     // Every level's lobby on every screen, measured.
     std::vector<Lobby> MeasureEveryLobby() {
         std::vector<Lobby> lobbies;
-        GameOptions::levelOverride = 1;
-        EXPECT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
+        EXPECT_TRUE(StartAtLevel(1));
         const int w = engine::Screen::width, h = engine::Screen::height;
         for (int level = 1; level <= LevelCount(); ++level) {
-            EXPECT_TRUE(RunUntilReady()) << "level " << level;
+            EXPECT_TRUE(RunUntil(LevelState::Ready, 20)) << "level " << level;
             if (!Controller() || Controller()->currentLevel != level) {
                 ADD_FAILURE() << "level " << level << " did not come up";
                 break;
@@ -284,7 +260,6 @@ protected:
         }
     }
 
-    std::unique_ptr<engine::HeadlessSystem> headless;
 };
 
 // On every lobby and screen each clip and buckle is picked at its own centre (no other target's
