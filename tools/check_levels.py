@@ -332,7 +332,7 @@ def parse_args(argv):
                         help="frames a second (headless: a fixed frame time of 1/N s; with --window: the cap)")
     parser.add_argument("--window", action="store_true",
                         help="play in a real window (offscreen through SDL, real time) instead of headless")
-    parser.add_argument("--jobs", type=int, metavar="N", default=os.cpu_count() or 1,
+    parser.add_argument("--jobs", type=int, metavar="N", default=len(os.sched_getaffinity(0)),
                         help="game processes at once (default: the machine's cores, %(default)s here)")
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--exhaustive", action="store_true",

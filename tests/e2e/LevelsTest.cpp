@@ -1,11 +1,12 @@
 // Every level played through the whole game, headless: the level's own solution wins it, pressing
 // start without strapping loses it, and every decoy plan the level file lists loses it too.
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <semaphore>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ std::string States(const GameRun& run) {
     std::string s;
     for (auto& e : run.Events("level_state")) s += std::to_string(e.value("level", 0)) + ":" + e.value("state", "") + " ";
     return s;
+}
+
+// The cores this process may run on (as nproc counts them), at least two.
+std::ptrdiff_t UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(2, CPU_COUNT(&cores)) : 2;
 }
 
 std::vector<std::string> ErrorLogs(const GameRun& run) {
@@ -78,7 +86,7 @@ protected:
         });
     }
     static std::counting_semaphore<>& GameSlots() {
-        static std::counting_semaphore<> slots(std::max<std::ptrdiff_t>(2, std::thread::hardware_concurrency()));
+        static std::counting_semaphore<> slots(UsableCores());
         return slots;
     }
 
