@@ -56,6 +56,7 @@ private:
     bool reportingLoss = false;
     bool settingOff = false;
     bool touchedFromAbove = false;
+    int touchedSide = 0;  // the side of the vehicle it touched the road on
     engine::Ref<engine::GameObject> fallenStill;
     LossWatch watch;
     LossReplay replay;

@@ -94,6 +94,11 @@ bool LossWatch::FellOverTheFront(const engine::GameObject& item) const {
     return moved.z > SLID && moved.y < -SLID;
 }
 
+int LossWatch::SideOf(const engine::GameObject& item) const {
+    if (!car) return 0;
+    return car->transform().InverseTransformPoint(item.transform().position()).x < 0 ? -1 : 1;
+}
+
 void LossWatch::SetOff(CarController& vehicle) {
     car = engine::Ref<CarController>(&vehicle);
     items.clear();

@@ -44,6 +44,9 @@ public:
     // `item` went forward and dropped (by more than SLID) below where it rode: over an open front,
     // where the fall detector behind the deck never sees it leave.
     bool FellOverTheFront(const engine::GameObject& item) const;
+    // The side of the vehicle `item` is on now, seen from behind: +1 right, -1 left (0 when no
+    // drive is watched).
+    int SideOf(const engine::GameObject& item) const;
     // What lost the level, once an item has touched the road.
     std::optional<LossCause> Cause() const { return cause; }
 
