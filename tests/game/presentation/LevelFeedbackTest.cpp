@@ -376,7 +376,16 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
         // leaves the vehicle.
         if (!marked) marked = ground->Watch().Marked();
         if (marked) {
-            ASSERT_EQ(ground->Watch().Marked(), marked) << "one item is marked, once";
+            // It stays marked until an item touches the road; the mark then moves to that item
+            // should it be another (it came loose on the same step, or later, and fell first).
+            if (ground->Watch().Marked() != marked) {
+                ASSERT_FALSE(ground->checking)
+                    << "the mark moved from " << marked->name << " before anything touched the road";
+                ASSERT_NE(ground->Watch().Marked(), nullptr);
+                for (auto* r : marked->GetComponentsInChildren<engine::MeshRenderer>())
+                    EXPECT_EQ(r->sharedMaterial()->emission, glm::vec3(0)) << marked->name << " no longer glows";
+                marked = ground->Watch().Marked();
+            }
             for (auto* r : marked->GetComponentsInChildren<engine::MeshRenderer>())
                 ASSERT_GT(r->sharedMaterial()->emission.r, 0) << marked->name << " glows";
         }
@@ -409,6 +418,7 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     ASSERT_TRUE(ground->Watch().Cause());
     const LossCause cause = *ground->Watch().Cause();
     EXPECT_EQ(cause.item, fallen->gameObject().name);
+    EXPECT_EQ(marked->name, cause.item) << "the item that glows is the one the card names";
     EXPECT_FALSE(cause.held);
     EXPECT_FALSE(cause.gap) << "no strap crossed it";
     EXPECT_EQ(UI()->failReason->text, cause.Sentence());
@@ -627,6 +637,16 @@ TEST_P(ReplayViewTest, TheReplayShowsTheVehicleAndTheItemThatFell) {
     engine::GameObject* vehicle = engine::GameObject::Find(car->name + " (still)");
     ASSERT_TRUE(fallen && vehicle) << "the item and the vehicle are left in sight";
     const std::vector<engine::MeshRenderer*> others = vehicle->GetComponentsInChildren<engine::MeshRenderer>();
+    // Live and in the replay, the item that glows is the one the card names.
+    ASSERT_NE(ground->Watch().Marked(), nullptr);
+    EXPECT_EQ(ground->Watch().Marked()->name, name) << "the card names " << name;
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
+        engine::GameObject* still = engine::GameObject::Find(item->name + " (still)");
+        ASSERT_NE(still, nullptr) << item->name;
+        for (auto* r : still->GetComponentsInChildren<engine::MeshRenderer>())
+            EXPECT_EQ(r->sharedMaterial()->emission.r > 0, item->name == name)
+                << item->name << (item->name == name ? " does not glow in the replay" : " glows in the replay");
+    }
     const engine::UIRect card = RectOf("FailCard");
     // In the picture above the card (the whole of the item, a fair part of the vehicle).
     auto inSight = [&](const engine::UIRect& r, float share) {
