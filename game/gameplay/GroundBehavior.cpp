@@ -55,8 +55,7 @@ void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
     touchedFromAbove = AheadOfTheVehicle(*item);
     touchedSide = watch.SideOf(*item);
-    if (gameController && gameController->cameraFollow)
-        gameController->cameraFollow->HoldInView(item->transform(), touchedFromAbove, touchedSide);
+    TurnToTheFall(*item, touchedFromAbove, touchedSide);
 }
 
 void GroundBehavior::FixedUpdate() {
@@ -76,7 +75,7 @@ void GroundBehavior::FixedUpdate() {
     // behind the deck: the camera turns to it as it drops, looking down past the cab.
     if (checking && gameController && gameController->cameraFollow && !gameController->cameraFollow->Held())
         if (engine::GameObject* marked = watch.Marked(); marked && watch.FellOverTheFront(*marked))
-            gameController->cameraFollow->HoldInView(marked->transform(), true, watch.SideOf(*marked));
+            TurnToTheFall(*marked, true, watch.SideOf(*marked));
     replay.Record(engine::Time::fixedDeltaTime);
 }
 
@@ -121,7 +120,17 @@ void GroundBehavior::LeftTheVehicle(engine::GameObject& item) {
     watch.Left(item);
     // The player follows the item that came loose as it goes over the side.
     if (gameController && gameController->cameraFollow && watch.Marked() == &item)
-        gameController->cameraFollow->HoldInView(item.transform(), AheadOfTheVehicle(item), watch.SideOf(item));
+        TurnToTheFall(item, AheadOfTheVehicle(item), watch.SideOf(item));
+}
+
+// The camera leaves the vehicle for a falling item (over the side, over an open front, or on the
+// road already). The count of the drive gives way: the load is lost, and looking down past the
+// cab, or with the vehicle driving off toward the top of the picture, its digits would stand over
+// the vehicle.
+void GroundBehavior::TurnToTheFall(engine::GameObject& item, bool fromAbove, int side) {
+    if (!gameController) return;
+    if (gameController->cameraFollow) gameController->cameraFollow->HoldInView(item.transform(), fromAbove, side);
+    if (gameController->UI) gameController->UI->RenderCountDown(false);
 }
 
 // An item thrown forward off the vehicle by the braking (over an open front, beside the cab).

@@ -49,6 +49,7 @@ private:
     engine::Routine Loss();
     engine::Routine PlayAgain();
     bool AheadOfTheVehicle(const engine::GameObject& item) const;
+    void TurnToTheFall(engine::GameObject& item, bool fromAbove, int side);
     // The items left lying on the road, each with its still copy.
     std::vector<std::pair<engine::GameObject*, engine::GameObject*>> KeepFallenCargoInSight();
     void ShowTheLossAgain(const std::vector<std::pair<engine::GameObject*, engine::GameObject*>>& lying);

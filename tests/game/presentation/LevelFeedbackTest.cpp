@@ -516,7 +516,39 @@ void PrintTo(const LostPlan& plan, std::ostream* os) { *os << "level " << plan.l
 // times the share of its top open to the sky, and never less than SEEN_UNDER.
 constexpr float SEEN = 0.6f, SEEN_UNDER = 0.1f;
 
-class ReplayViewTest : public LevelFeedbackTest, public ::testing::WithParamInterface<LostPlan> {};
+class LostPlanTest : public LevelFeedbackTest, public ::testing::WithParamInterface<LostPlan> {
+protected:
+    // Loads the plan's level and plays it: its drags and the start, or the idle run's start.
+    void Play(const LostPlan& plan) {
+        if (plan.drags.empty()) {
+            Start(plan.level, BotPlayer::Mode::IDLE);
+            return;
+        }
+        Start(plan.level, std::nullopt);
+        InputScript script;
+        double t = 1.2;
+        for (const auto& [clip, buckle] : plan.drags) {
+            ScriptAction drag;
+            drag.t = t;
+            drag.kind = ScriptAction::DRAG;
+            drag.target = clip;
+            drag.to = buckle;
+            script.actions.push_back(drag);
+            t += 1.0;
+        }
+        ScriptAction start;
+        start.t = t + 0.3;
+        start.kind = ScriptAction::PRESS;
+        start.target = "startButton";
+        script.actions.push_back(start);
+        player.emplace(std::move(script));
+    }
+    void TearDown() override {
+        player.reset();
+        LevelFeedbackTest::TearDown();
+    }
+    std::optional<ScriptPlayer> player;
+};
 
 // A ray from `from` to (2 cm short of) `to` passes through the box of the part's mesh.
 bool Blocks(engine::MeshRenderer& part, glm::vec3 from, glm::vec3 to) {
@@ -601,31 +633,9 @@ float SeenShare(const engine::GameObject& item, const std::vector<engine::MeshRe
 // road in the picture together, above the card, and the picture it ends on shows that item where
 // it lies, in the picture, clear of the card and not hidden behind the vehicle (an item thrown
 // over an open front lies beside the cab, half under the vehicle's frame).
-TEST_P(ReplayViewTest, TheReplayShowsTheVehicleAndTheItemThatFell) {
+TEST_P(LostPlanTest, TheReplayShowsTheVehicleAndTheItemThatFell) {
+    Play(GetParam());
     const LostPlan& plan = GetParam();
-    std::optional<ScriptPlayer> player;
-    if (plan.drags.empty()) {
-        Start(plan.level, BotPlayer::Mode::IDLE);
-    } else {
-        Start(plan.level, std::nullopt);
-        InputScript script;
-        double t = 1.2;
-        for (const auto& [clip, buckle] : plan.drags) {
-            ScriptAction drag;
-            drag.t = t;
-            drag.kind = ScriptAction::DRAG;
-            drag.target = clip;
-            drag.to = buckle;
-            script.actions.push_back(drag);
-            t += 1.0;
-        }
-        ScriptAction start;
-        start.t = t + 0.3;
-        start.kind = ScriptAction::PRESS;
-        start.target = "startButton";
-        script.actions.push_back(start);
-        player.emplace(std::move(script));
-    }
     ASSERT_TRUE(RunUntil(LevelState::Lost, 40));
     bot.reset();  // the player reads the card (the built-in player would retry at once)
     auto* ground = engine::FindObjectOfType<GroundBehavior>();
@@ -687,7 +697,42 @@ TEST_P(ReplayViewTest, TheReplayShowsTheVehicleAndTheItemThatFell) {
     EXPECT_GE(leastSeen, std::max(SEEN * leastOpen, SEEN_UNDER)) << "the vehicle hides " << name << " where it lies";
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, ReplayViewTest, ::testing::ValuesIn(LostPlans()),
+// The countdown of a drive that is lost: from the start to the loss, whichever way the camera
+// looks (behind the vehicle, after an item going over the side, down past the cab at an item
+// thrown over an open front), it stands clear of the vehicle and every item of its load, on
+// every phone screen.
+TEST_P(LostPlanTest, TheCountdownNeverCoversTheVehicleOrItsLoad) {
+    Play(GetParam());
+    ASSERT_TRUE(RunUntil(LevelState::Driving, 20));
+    engine::Text* label = UI()->countDownText.Get();
+    ASSERT_NE(label, nullptr);
+    auto* camera = engine::FindObjectOfType<CameraFollow>();
+    ASSERT_NE(camera, nullptr);
+    int checked = 0, turned = 0;
+    while (Controller()->State() == LevelState::Driving) {
+        Frames(2);
+        if (!label->enabled()) continue;
+        turned += camera->Held() != nullptr;
+        OnEveryScreen([&](glm::ivec2 screen) {
+            const engine::UIRect count = label->GetComponent<engine::RectTransform>()->ScreenRect();
+            for (const auto& [what, drawn] : VehicleAndLoad())
+                ASSERT_FALSE(Overlap(count, drawn))
+                    << "the countdown covers " << what << " on a " << Name(screen) << " screen at t "
+                    << engine::Time::time
+                    << (camera->Held() ? " (the camera on " + camera->Held()->gameObject().name + ")" : std::string())
+                    << ": countdown x " << count.min.x << ".." << count.max.x << " y " << count.min.y << ".."
+                    << count.max.y << ", " << what << " x " << drawn.min.x << ".." << drawn.max.x << " y "
+                    << drawn.min.y << ".." << drawn.max.y;
+            ++checked;
+        });
+    }
+    EXPECT_EQ(Controller()->State(), LevelState::Lost);
+    EXPECT_GT(checked, 0) << "the countdown was up in the drive";
+    std::printf("level %d %s: the countdown up in %d frames with the camera on a falling item\n", GetParam().level,
+                GetParam().name.c_str(), turned * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, LostPlanTest, ::testing::ValuesIn(LostPlans()),
                          [](const ::testing::TestParamInfo<LostPlan>& info) {
                              return "level" + std::to_string(info.param.level) + "_" + info.param.name;
                          });
