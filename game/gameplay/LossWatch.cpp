@@ -197,18 +197,13 @@ void LossWatch::Glow() {
 
 void LossWatch::Step() {
     if (!car) return;
-    if (!marked) {
-        // Of the items that have slid from their places by now, the one that moved furthest.
-        Watched* first = nullptr;
-        float furthest = SLID;
-        for (Watched& w : items) {
-            if (!w.item) continue;
-            const float moved =
-                glm::distance(car->transform().InverseTransformPoint(w.item->transform().position()), w.onVehicle);
-            if (moved > furthest) furthest = moved, first = &w;
-        }
-        if (first) Mark(*first->item);
-    }
+    if (!marked)
+        for (Watched& w : items)
+            if (w.item && glm::distance(car->transform().InverseTransformPoint(w.item->transform().position()),
+                                        w.onVehicle) > SLID) {
+                Mark(*w.item);
+                break;
+            }
     if (marked) {
         pulse += engine::Time::deltaTime;
         Glow();

@@ -20,8 +20,8 @@ class CarController;
 // the first item that slides from its place (marked with a pulsing glow from then on, a still
 // copy of it keeps the mark), and the first one that touches the road, in which part of the
 // drive. From that it tells why the level was lost. The glow always ends on the item the fail
-// card names: of items that slide on the same step the one that moved furthest is marked, and
-// should another item reach the road first the mark moves to it there.
+// card names: should another item reach the road before the marked one (it came loose on the same
+// step, or later, and fell faster), the mark moves to it there.
 class LossWatch {
 public:
     // An item counts as come loose once it is this far (world units) from where it rode at the
