@@ -1,7 +1,8 @@
 // The player's feedback on the real levels, played in this process: the countdown never covers
 // the load, the level-1 hand shows the first move until the first grab, and a loss lets the player
 // see the fallen item (the camera holds it; neither the countdown nor the fail card hides it) while
-// the loss itself comes when it always did.
+// the loss itself comes when it always did; the item that glows is the one the fail card names, and
+// the card's replay shows it with the vehicle and ends on it in sight.
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -483,13 +484,13 @@ struct LostPlan {
     std::vector<std::pair<std::string, std::string>> drags;  // (clip, buckle)
 };
 
-// Every open-front level's idle run and decoys (braking throws their load forward, beside the
-// cab), and the first decoy of every other level.
 nlohmann::json ReadScene(const std::string& file) {
     std::ifstream in(std::string(HAUL_SOURCE_DIR) + "/assets/scenes/" + file);
     return nlohmann::json::parse(in, nullptr, false);
 }
 
+// Every open-front level's idle run and decoys (braking throws their load forward, beside the
+// cab), and the first decoy of every other level.
 std::vector<LostPlan> LostPlans() {
     std::vector<LostPlan> out;
     const nlohmann::json build = ReadScene("build.json");
