@@ -58,24 +58,36 @@ void CameraFollow::StopChasing() {
     held = nullptr;
 }
 
-void CameraFollow::HoldInView(engine::Transform& item, bool fromAbove) {
+void CameraFollow::HoldInView(engine::Transform& item, bool fromAbove, int side) {
     held = engine::Ref<engine::Transform>(&item);
     holdFromAbove = fromAbove;
+    holdSide = fromAbove ? (side > 0) - (side < 0) : 0;
     LookDown(fromAbove);
 }
 
-// Pitches the camera down steeply (its heading kept) or back to the way it looked before.
+glm::vec3 CameraFollow::HoldOffset() const {
+    if (!holdFromAbove) return holdOffset;
+    if (holdSide == 0) return ABOVE_OFFSET;
+    return {BESIDE_OFFSET.x * float(holdSide), BESIDE_OFFSET.y, BESIDE_OFFSET.z};
+}
+
+// Pitches the camera down steeply (its heading kept; from beside, turned toward the item) or back
+// to the way it looked before.
 void CameraFollow::LookDown(bool down) {
-    if (down == usualRotation.has_value()) return;
-    if (down) {
-        usualRotation = transform().rotation();
-        glm::vec3 euler = engine::QuatToEuler(*usualRotation);
-        euler.x = ABOVE_PITCH;
-        transform().SetRotation(engine::EulerToQuat(euler));
-    } else {
-        transform().SetRotation(*usualRotation);
+    if (!down) {
+        if (usualRotation) transform().SetRotation(*usualRotation);
         usualRotation.reset();
+        return;
     }
+    if (!usualRotation) usualRotation = transform().rotation();
+    glm::vec3 euler = engine::QuatToEuler(*usualRotation);
+    euler.x = ABOVE_PITCH;
+    if (holdSide != 0) {
+        const glm::vec3 aim{BESIDE_AIM.x * float(holdSide), BESIDE_AIM.y, BESIDE_AIM.z};
+        const glm::vec3 look = glm::normalize(aim - HoldOffset());
+        euler = {glm::degrees(std::asin(-look.y)), glm::degrees(std::atan2(look.x, look.z)), 0};
+    }
+    transform().SetRotation(engine::EulerToQuat(euler));
 }
 
 void CameraFollow::SnapToHeld() {

@@ -34,9 +34,17 @@ public:
     // over at HOLD_SMOOTH.
     // `fromAbove`: the item went over the front (braking) and lies by the cab, where the vehicle
     // hides it from behind: the camera looks down on it from ABOVE_OFFSET at ABOVE_PITCH degrees.
-    virtual void HoldInView(engine::Transform& item, bool fromAbove = false);
+    // `side` (fromAbove only): the side of the vehicle the item is on, seen from behind (+1 right,
+    // -1 left). Between the deck and the cab an item lies half or wholly under the vehicle's frame,
+    // which hides it from above: the camera then looks at it from out on that side and low
+    // (BESIDE_OFFSET, its x toward the item's side), turned to BESIDE_AIM from the item, so the
+    // item shows beside or under the frame between the wheels, in the upper middle of the picture,
+    // with the deck and the cab beside it.
+    virtual void HoldInView(engine::Transform& item, bool fromAbove = false, int side = 0);
     static constexpr glm::vec3 ABOVE_OFFSET{0.8f, 11.0f, -5.5f};
     static constexpr float ABOVE_PITCH = 72;
+    static constexpr glm::vec3 BESIDE_OFFSET{8.0f, 3.8f, -3.5f};
+    static constexpr glm::vec3 BESIDE_AIM{2.8f, 0.0f, -0.6f};
     // Puts the camera on the held item at once (a replay moves it between physics steps).
     void SnapToHeld();
     // The fallen item being held in view (nullptr when none).
@@ -59,10 +67,11 @@ public:
     void FitScreen();
 
 private:
-    glm::vec3 HoldOffset() const { return holdFromAbove ? ABOVE_OFFSET : holdOffset; }
+    glm::vec3 HoldOffset() const;
     void LookDown(bool down);
     float layoutFieldOfView = 0;  // the camera's own field of view, for LAYOUT_ASPECT
     engine::Ref<engine::Transform> held;
     bool holdFromAbove = false;
+    int holdSide = 0;
     std::optional<glm::quat> usualRotation;  // while looking down
 };

@@ -54,8 +54,8 @@ void GroundBehavior::OnCollisionEnter(const engine::Collision& collision) {
     loss = StartRoutine(Loss());
     // The player sees the item land: the camera leaves the vehicle for it until the loss is reported.
     touchedFromAbove = AheadOfTheVehicle(*item);
-    if (gameController && gameController->cameraFollow)
-        gameController->cameraFollow->HoldInView(item->transform(), touchedFromAbove);
+    touchedSide = watch.SideOf(*item);
+    TurnToTheFall(*item, touchedFromAbove, touchedSide);
 }
 
 void GroundBehavior::FixedUpdate() {
@@ -75,7 +75,7 @@ void GroundBehavior::FixedUpdate() {
     // behind the deck: the camera turns to it as it drops, looking down past the cab.
     if (checking && gameController && gameController->cameraFollow && !gameController->cameraFollow->Held())
         if (engine::GameObject* marked = watch.Marked(); marked && watch.FellOverTheFront(*marked))
-            gameController->cameraFollow->HoldInView(marked->transform(), true);
+            TurnToTheFall(*marked, true, watch.SideOf(*marked));
     replay.Record(engine::Time::fixedDeltaTime);
 }
 
@@ -107,7 +107,7 @@ engine::Routine GroundBehavior::PlayAgain() {
     // The level has ended and the camera has stopped: it goes with the item that touched the road
     // as its past is drawn again, and comes to rest where it lies.
     if (fallenStill && fallenStill->transform().childCount() > 0 && gameController && gameController->cameraFollow)
-        gameController->cameraFollow->HoldInView(*fallenStill->transform().GetChild(0), touchedFromAbove);
+        gameController->cameraFollow->HoldInView(*fallenStill->transform().GetChild(0), touchedFromAbove, touchedSide);
     for (float t = engine::Time::deltaTime; replay.Show(t); t += engine::Time::deltaTime) {
         if (replay.Playing() && gameController && gameController->cameraFollow)
             gameController->cameraFollow->SnapToHeld();
@@ -120,7 +120,17 @@ void GroundBehavior::LeftTheVehicle(engine::GameObject& item) {
     watch.Left(item);
     // The player follows the item that came loose as it goes over the side.
     if (gameController && gameController->cameraFollow && watch.Marked() == &item)
-        gameController->cameraFollow->HoldInView(item.transform(), AheadOfTheVehicle(item));
+        TurnToTheFall(item, AheadOfTheVehicle(item), watch.SideOf(item));
+}
+
+// The camera leaves the vehicle for a falling item (over the side, over an open front, or on the
+// road already). The count of the drive gives way: the load is lost, and looking down past the
+// cab, or with the vehicle driving off toward the top of the picture, its digits would stand over
+// the vehicle.
+void GroundBehavior::TurnToTheFall(engine::GameObject& item, bool fromAbove, int side) {
+    if (!gameController) return;
+    if (gameController->cameraFollow) gameController->cameraFollow->HoldInView(item.transform(), fromAbove, side);
+    if (gameController->UI) gameController->UI->RenderCountDown(false);
 }
 
 // An item thrown forward off the vehicle by the braking (over an open front, beside the cab).

@@ -15,9 +15,10 @@ class GameController;
 // while checking. When the loss is reported, the cargo lying on the road stays in sight where it
 // lies (a still copy of its look), instead of dropping through the road under the fail card when
 // the road's collider goes off with the level's end. Through the drive it keeps a LossWatch: the
-// first item to come loose is marked and followed, and a loss is traced ("loss_cause") and told on
-// the fail card in words; under the fail card the last moments of the drive are drawn again
-// (LossReplay) and end on the picture the loss left.
+// first item to come loose is marked and followed (the drive's countdown gives way when the camera
+// turns to it), and a loss is traced ("loss_cause") and told on the fail card in words; under the
+// fail card the last moments of the drive are drawn again (LossReplay) and end on the picture the
+// loss left.
 class GroundBehavior : public engine::Component {
 public:
     static constexpr float LOSS_DELAY = 1.5f;
@@ -49,6 +50,7 @@ private:
     engine::Routine Loss();
     engine::Routine PlayAgain();
     bool AheadOfTheVehicle(const engine::GameObject& item) const;
+    void TurnToTheFall(engine::GameObject& item, bool fromAbove, int side);
     // The items left lying on the road, each with its still copy.
     std::vector<std::pair<engine::GameObject*, engine::GameObject*>> KeepFallenCargoInSight();
     void ShowTheLossAgain(const std::vector<std::pair<engine::GameObject*, engine::GameObject*>>& lying);
@@ -56,6 +58,7 @@ private:
     bool reportingLoss = false;
     bool settingOff = false;
     bool touchedFromAbove = false;
+    int touchedSide = 0;  // the side of the vehicle it touched the road on
     engine::Ref<engine::GameObject> fallenStill;
     LossWatch watch;
     LossReplay replay;

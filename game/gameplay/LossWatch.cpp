@@ -94,12 +94,18 @@ bool LossWatch::FellOverTheFront(const engine::GameObject& item) const {
     return moved.z > SLID && moved.y < -SLID;
 }
 
+int LossWatch::SideOf(const engine::GameObject& item) const {
+    if (!car) return 0;
+    return car->transform().InverseTransformPoint(item.transform().position()).x < 0 ? -1 : 1;
+}
+
 void LossWatch::SetOff(CarController& vehicle) {
     car = engine::Ref<CarController>(&vehicle);
     items.clear();
     cause.reset();
     marked = nullptr;
     markMaterials.clear();
+    unmarked.clear();
     pulse = 0;
     openFront = vehicle.holdStrappedAtBraking;
 
@@ -164,16 +170,29 @@ void LossWatch::SetOff(CarController& vehicle) {
 }
 
 void LossWatch::Mark(engine::GameObject& item) {
-    if (marked) return;
+    if (marked.Get() == &item) return;
+    // The first item to come loose is traced; a mark that moves on to the item that reached the
+    // road first gives the other its own look back.
+    if (!marked) engine::Trace::Emit("cargo_loose", {{"item", item.name}});
+    for (auto& [r, material] : unmarked)
+        if (r) r->SetMaterial(material);
+    unmarked.clear();
+    markMaterials.clear();
     marked = engine::Ref<engine::GameObject>(&item);
-    engine::Trace::Emit("cargo_loose", {{"item", item.name}});
     // Its own copies of its materials: other items share them.
     for (engine::MeshRenderer* r : item.GetComponentsInChildren<engine::MeshRenderer>()) {
+        unmarked.emplace_back(engine::Ref<engine::MeshRenderer>(r), r->material);
         auto own =
             r->material ? std::make_shared<engine::Material>(*r->material) : engine::Material::Create(glm::vec4(1));
         r->SetMaterial(own);
         markMaterials.push_back(own);
     }
+    Glow();
+}
+
+void LossWatch::Glow() {
+    const float glow = 0.5f + 0.5f * std::cos(pulse * 2 * 3.14159265f / PULSE_SECONDS);
+    for (auto& m : markMaterials) m->emission = MARK_GLOW * (0.35f + 0.65f * glow);
 }
 
 void LossWatch::Step() {
@@ -187,8 +206,7 @@ void LossWatch::Step() {
             }
     if (marked) {
         pulse += engine::Time::deltaTime;
-        const float glow = 0.5f + 0.5f * std::cos(pulse * 2 * 3.14159265f / PULSE_SECONDS);
-        for (auto& m : markMaterials) m->emission = MARK_GLOW * (0.35f + 0.65f * glow);
+        Glow();
     }
 }
 
@@ -198,7 +216,7 @@ void LossWatch::Stop() {
 }
 
 void LossWatch::Left(engine::GameObject& item) {
-    if (car && Find(item)) Mark(item);
+    if (car && !marked && Find(item)) Mark(item);
 }
 
 void LossWatch::Touched(engine::GameObject& item) {

@@ -11,6 +11,7 @@
 namespace engine {
 class GameObject;
 class Material;
+class MeshRenderer;
 }  // namespace engine
 class CarController;
 
@@ -18,7 +19,9 @@ class CarController;
 // what each item looked like and how far the nearest strap ran above it when the vehicle set off,
 // the first item that slides from its place (marked with a pulsing glow from then on, a still
 // copy of it keeps the mark), and the first one that touches the road, in which part of the
-// drive. From that it tells why the level was lost.
+// drive. From that it tells why the level was lost. The glow always ends on the item the fail
+// card names: should another item reach the road before the marked one (it came loose on the same
+// step, or later, and fell faster), the mark moves to it there.
 class LossWatch {
 public:
     // An item counts as come loose once it is this far (world units) from where it rode at the
@@ -37,13 +40,16 @@ public:
     void Left(engine::GameObject& item);
 
     bool watching() const { return static_cast<bool>(car); }
-    // The item marked as the first to come loose (nullptr when none).
+    // The item marked: the first to come loose, or the first to touch the road (nullptr when none).
     engine::GameObject* Marked() const { return marked.Get(); }
     // `item` is further forward on the vehicle than it rode at the start (by more than SLID).
     bool WentForward(const engine::GameObject& item) const;
     // `item` went forward and dropped (by more than SLID) below where it rode: over an open front,
     // where the fall detector behind the deck never sees it leave.
     bool FellOverTheFront(const engine::GameObject& item) const;
+    // The side of the vehicle `item` is on now, seen from behind: +1 right, -1 left (0 when no
+    // drive is watched).
+    int SideOf(const engine::GameObject& item) const;
     // What lost the level, once an item has touched the road.
     std::optional<LossCause> Cause() const { return cause; }
 
@@ -61,6 +67,7 @@ private:
         std::optional<float> gap;
     };
     void Mark(engine::GameObject& item);
+    void Glow();  // the mark's glow at this moment of its pulse
     Watched* Find(const engine::GameObject& item);
     const Watched* Find(const engine::GameObject& item) const;
 
@@ -69,6 +76,8 @@ private:
     bool openFront = false, allFastened = false;
     engine::Ref<engine::GameObject> marked;
     std::vector<std::shared_ptr<engine::Material>> markMaterials;
+    // The marked item's own materials, given back when the mark moves on.
+    std::vector<std::pair<engine::Ref<engine::MeshRenderer>, std::shared_ptr<engine::Material>>> unmarked;
     float pulse = 0;
     std::optional<LossCause> cause;
 };

@@ -9,14 +9,14 @@
 
 #include "GameWindowTest.h"
 #include "engine/app/Application.h"
-#include "engine/loop/Engine.h"
 #include "engine/app/Random.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/render/Texture.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
@@ -25,8 +25,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
+#include "game/gameplay/BuckleBehavior.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GroundBehavior.h"
+#include "game/gameplay/SpringBoneSpawner.h"
 #include "game/presentation/UIController.h"
 #include "support/EngineTest.h"
 
@@ -92,6 +94,20 @@ TEST_F(ScreensWindowTest, LobbyCountdownFailAndWinScreens) {
     Rgb start = LeftEnd(*armed, *ui->startButton);
     EXPECT_GT(start.g, 150);  // green
     EXPECT_LT(start.r, 120);
+    // The strap in its buckle, as a drop there puts it: the load rides (an item going off would
+    // take the camera with it, and the count would give way).
+    BuckleBehavior* buckle = nullptr;
+    SpringBoneSpawner* strap = nullptr;
+    for (BuckleBehavior* b : engine::FindObjectsOfType<BuckleBehavior>())
+        if (b->gameObject().name == "Buckle1") buckle = b;
+    for (SpringBoneSpawner* s : engine::FindObjectsOfType<SpringBoneSpawner>())
+        if (s->gameObject().name == "Strap1") strap = s;
+    ASSERT_TRUE(buckle && strap && strap->pivot);
+    engine::Transform& clip = strap->pivot->transform();
+    clip.SetPosition(buckle->transform().position() + buckle->transform().right());
+    clip.SetEulerAngles({0, 0, buckle->transform().eulerAngles().z + 180});
+    buckle->Occupy(clip);
+    strap->PullTight();
     game->StartGame();
     RunSeconds(1.3);
     auto countdown = Shot("countdown");

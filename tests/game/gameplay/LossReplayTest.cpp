@@ -1,5 +1,6 @@
 // The fail card's replay: still copies moved along recorded placements end exactly on the
-// picture the loss left, and the camera looks down on an item thrown forward and back up after.
+// picture the loss left, and the camera looks down on an item thrown forward (from its side when it
+// lies beside the cab) and back up after.
 #include <gtest/gtest.h>
 
 #include "GameplayFixture.h"
@@ -77,6 +78,20 @@ TEST_F(LossReplayTest, TheCameraLooksDownOnAnItemThrownForwardAndUpAgainForTheNe
     EXPECT_NEAR(glm::distance(follow.transform().position(), item.position() + CameraFollow::ABOVE_OFFSET), 0, 1e-4f);
     follow.ResetCam();
     EXPECT_NEAR(glm::dot(follow.transform().rotation(), usual), 1, 1e-5f) << "the next level is seen as before";
+
+    // Beside the cab, from further out on the item's own side, turned to look at it.
+    for (int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        follow.HoldInView(item, true, side);
+        Steps(1);
+        const glm::vec3 eye = follow.transform().position();
+        EXPECT_EQ((eye.x - item.position().x) * float(side) > 0, true) << "out on the item's side";
+        EXPECT_GT(eye.y, item.position().y + 1) << "above it";
+        const glm::vec3 toItem = glm::normalize(item.position() - eye);
+        EXPECT_GT(glm::dot(follow.transform().forward(), toItem), 0.95f) << "looking at it";
+        follow.ResetCam();
+        EXPECT_NEAR(glm::dot(follow.transform().rotation(), usual), 1, 1e-5f);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The player's feedback on the real levels, played in this process: the countdown never covers
 // the load, the level-1 hand shows the first move until the first grab, and a loss lets the player
 // see the fallen item (the camera holds it; neither the countdown nor the fail card hides it) while
-// the loss itself comes when it always did.
+// the loss itself comes when it always did; the item that glows is the one the fail card names, and
+// the card's replay shows it with the vehicle and ends on it in sight.
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -30,7 +31,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/autoplay/BotPlayer.h"
+#include "game/autoplay/InputScript.h"
 #include "game/autoplay/ScreenLocator.h"
+#include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
 #include "game/gameplay/CameraFollow.h"
@@ -374,7 +377,16 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
         // leaves the vehicle.
         if (!marked) marked = ground->Watch().Marked();
         if (marked) {
-            ASSERT_EQ(ground->Watch().Marked(), marked) << "one item is marked, once";
+            // It stays marked until an item touches the road; the mark then moves to that item
+            // should it be another (it came loose on the same step, or later, and fell first).
+            if (ground->Watch().Marked() != marked) {
+                ASSERT_FALSE(ground->checking)
+                    << "the mark moved from " << marked->name << " before anything touched the road";
+                ASSERT_NE(ground->Watch().Marked(), nullptr);
+                for (auto* r : marked->GetComponentsInChildren<engine::MeshRenderer>())
+                    EXPECT_EQ(r->sharedMaterial()->emission, glm::vec3(0)) << marked->name << " no longer glows";
+                marked = ground->Watch().Marked();
+            }
             for (auto* r : marked->GetComponentsInChildren<engine::MeshRenderer>())
                 ASSERT_GT(r->sharedMaterial()->emission.r, 0) << marked->name << " glows";
         }
@@ -407,6 +419,7 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
     ASSERT_TRUE(ground->Watch().Cause());
     const LossCause cause = *ground->Watch().Cause();
     EXPECT_EQ(cause.item, fallen->gameObject().name);
+    EXPECT_EQ(marked->name, cause.item) << "the item that glows is the one the card names";
     EXPECT_FALSE(cause.held);
     EXPECT_FALSE(cause.gap) << "no strap crossed it";
     EXPECT_EQ(UI()->failReason->text, cause.Sentence());
@@ -462,5 +475,267 @@ TEST_P(LossViewTest, TheFallenItemStaysInSightAndTheLossComesOnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LossViewTest, ::testing::Range(1, LevelCount() + 1));
+
+// A plan that loses a level: scripted drags (a drag a second from 1.2 s, start 1.3 s after the
+// last), or none at all (the idle run).
+struct LostPlan {
+    int level;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> drags;  // (clip, buckle)
+};
+
+nlohmann::json ReadScene(const std::string& file) {
+    std::ifstream in(std::string(HAUL_SOURCE_DIR) + "/assets/scenes/" + file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// Every open-front level's idle run and decoys (braking throws their load forward, beside the
+// cab), and the first decoy of every other level.
+std::vector<LostPlan> LostPlans() {
+    std::vector<LostPlan> out;
+    const nlohmann::json build = ReadScene("build.json");
+    if (!build.is_object() || !build["scenes"].is_array()) return out;
+    for (int level = 1; level <= LevelCount() && level < int(build["scenes"].size()); ++level) {
+        const nlohmann::json scene = ReadScene(build["scenes"][level].get<std::string>());
+        if (!scene.is_object()) continue;
+        const bool openFront = scene.dump().find("\"holdStrappedAtBraking\":true") != std::string::npos;
+        if (openFront) out.push_back({level, "idle", {}});
+        int k = 0;
+        for (const auto& decoy : scene.value("decoys", nlohmann::json::array())) {
+            LostPlan plan{level, "decoy" + std::to_string(++k), {}};
+            for (const auto& step : decoy) plan.drags.emplace_back(step.value("clip", ""), step.value("buckle", ""));
+            out.push_back(plan);
+            if (!openFront) break;
+        }
+    }
+    return out;
+}
+
+void PrintTo(const LostPlan& plan, std::ostream* os) { *os << "level " << plan.level << " " << plan.name; }
+
+// At the end, of the fallen item's outside turned to the camera at least this share is in sight
+// times the share of its top open to the sky, and never less than SEEN_UNDER.
+constexpr float SEEN = 0.6f, SEEN_UNDER = 0.1f;
+
+class LostPlanTest : public LevelFeedbackTest, public ::testing::WithParamInterface<LostPlan> {
+protected:
+    // Loads the plan's level and plays it: its drags and the start, or the idle run's start.
+    void Play(const LostPlan& plan) {
+        if (plan.drags.empty()) {
+            Start(plan.level, BotPlayer::Mode::IDLE);
+            return;
+        }
+        Start(plan.level, std::nullopt);
+        InputScript script;
+        double t = 1.2;
+        for (const auto& [clip, buckle] : plan.drags) {
+            ScriptAction drag;
+            drag.t = t;
+            drag.kind = ScriptAction::DRAG;
+            drag.target = clip;
+            drag.to = buckle;
+            script.actions.push_back(drag);
+            t += 1.0;
+        }
+        ScriptAction start;
+        start.t = t + 0.3;
+        start.kind = ScriptAction::PRESS;
+        start.target = "startButton";
+        script.actions.push_back(start);
+        player.emplace(std::move(script));
+    }
+    void TearDown() override {
+        player.reset();
+        LevelFeedbackTest::TearDown();
+    }
+    std::optional<ScriptPlayer> player;
+};
+
+// A ray from `from` to (2 cm short of) `to` passes through the box of the part's mesh.
+bool Blocks(engine::MeshRenderer& part, glm::vec3 from, glm::vec3 to) {
+    const auto& vertices = part.Geometry().vertices;
+    if (vertices.empty()) return false;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const engine::MeshVertex& v : vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    const glm::mat4 inverse = glm::inverse(part.ModelMatrix());
+    const glm::vec3 o(inverse * glm::vec4(from, 1)), d(inverse * glm::vec4(to - from, 0));
+    float t0 = 0, t1 = 1 - 0.02f / std::max(glm::distance(from, to), 0.04f);
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) < 1e-9f) {
+            if (o[a] < lo[a] || o[a] > hi[a]) return false;
+            continue;
+        }
+        float ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The box around the item's drawn parts.
+std::pair<glm::vec3, glm::vec3> BoxOf(const engine::GameObject& item) {
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (auto* r : item.GetComponentsInChildren<engine::MeshRenderer>()) {
+        glm::vec3 a, b;
+        r->WorldBounds(a, b);
+        lo = glm::min(lo, a), hi = glm::max(hi, b);
+    }
+    return {lo, hi};
+}
+
+bool Hidden(const std::vector<engine::MeshRenderer*>& parts, glm::vec3 from, glm::vec3 to) {
+    return std::any_of(parts.begin(), parts.end(), [&](engine::MeshRenderer* o) { return Blocks(*o, from, to); });
+}
+
+// The share of the item's top (a grid over the top of its box) that no part of `others` covers
+// from straight above.
+float OpenToTheSky(const engine::GameObject& item, const std::vector<engine::MeshRenderer*>& others) {
+    const auto [lo, hi] = BoxOf(item);
+    const int n = 6;
+    int open = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const glm::vec3 p{glm::mix(lo.x, hi.x, (i + 0.5f) / n), hi.y, glm::mix(lo.z, hi.z, (k + 0.5f) / n)};
+            open += !Hidden(others, p + glm::vec3(0, 50, 0), p);
+        }
+    return float(open) / float(n * n);
+}
+
+// The share of the item's outside turned to the camera (grids over the faces of its box that
+// face the camera, the bottom aside) that the parts `others` do not hide.
+float SeenShare(const engine::GameObject& item, const std::vector<engine::MeshRenderer*>& others) {
+    const glm::vec3 eye = engine::Camera::main()->transform().position();
+    const auto [lo, hi] = BoxOf(item);
+    const glm::vec3 mid = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    const int n = 6;
+    int facing = 0, seen = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign : {-1, 1}) {
+            if (axis == 1 && sign < 0) continue;  // it lies on its bottom
+            glm::vec3 normal(0);
+            normal[axis] = float(sign);
+            const glm::vec3 centre = mid + normal * half[axis];
+            if (glm::dot(eye - centre, normal) <= 0) continue;
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < n; ++k) {
+                    glm::vec3 p = centre;
+                    p[u] += half[u] * 0.9f * ((i + 0.5f) / n * 2 - 1);
+                    p[v] += half[v] * 0.9f * ((k + 0.5f) / n * 2 - 1);
+                    ++facing;
+                    seen += !Hidden(others, eye, p);
+                }
+        }
+    return facing ? float(seen) / float(facing) : 0;
+}
+
+// The fail card shows the loss again: the replay has the vehicle and the item that touched the
+// road in the picture together, above the card, and the picture it ends on shows that item where
+// it lies, in the picture, clear of the card and not hidden behind the vehicle (an item thrown
+// over an open front lies beside the cab, half under the vehicle's frame).
+TEST_P(LostPlanTest, TheReplayShowsTheVehicleAndTheItemThatFell) {
+    Play(GetParam());
+    const LostPlan& plan = GetParam();
+    ASSERT_TRUE(RunUntil(LevelState::Lost, 40));
+    bot.reset();  // the player reads the card (the built-in player would retry at once)
+    auto* ground = engine::FindObjectOfType<GroundBehavior>();
+    ASSERT_TRUE(ground && ground->Watch().Cause());
+    const std::string name = ground->Watch().Cause()->item;
+    engine::GameObject* car = engine::GameObject::FindWithTag("Car");
+    ASSERT_NE(car, nullptr);
+    engine::GameObject* fallen = engine::GameObject::Find(name + " (still)");
+    engine::GameObject* vehicle = engine::GameObject::Find(car->name + " (still)");
+    ASSERT_TRUE(fallen && vehicle) << "the item and the vehicle are left in sight";
+    const std::vector<engine::MeshRenderer*> others = vehicle->GetComponentsInChildren<engine::MeshRenderer>();
+    // Live and in the replay, the item that glows is the one the card names.
+    ASSERT_NE(ground->Watch().Marked(), nullptr);
+    EXPECT_EQ(ground->Watch().Marked()->name, name) << "the card names " << name;
+    for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("Stuff")) {
+        engine::GameObject* still = engine::GameObject::Find(item->name + " (still)");
+        ASSERT_NE(still, nullptr) << item->name;
+        for (auto* r : still->GetComponentsInChildren<engine::MeshRenderer>())
+            EXPECT_EQ(r->sharedMaterial()->emission.r > 0, item->name == name)
+                << item->name << (item->name == name ? " does not glow in the replay" : " glows in the replay");
+    }
+    const engine::UIRect card = RectOf("FailCard");
+    // In the picture above the card (the whole of the item, a fair part of the vehicle).
+    auto inSight = [&](const engine::UIRect& r, float share) {
+        const glm::vec2 lo = glm::max(r.min, glm::vec2(0)),
+                        hi = glm::min(r.max, glm::vec2(engine::Screen::width, card.min.y));
+        const glm::vec2 size = glm::max(hi - lo, glm::vec2(0));
+        return size.x * size.y >= share * r.size().x * r.size().y;
+    };
+    int together = 0, held = 0;
+    float leastSeen = 1, leastOpen = 1;
+    const float step = 0.02f;
+    for (float t = 0; t < 2 * (LossReplay::SECONDS + LossReplay::HOLD_SECONDS); t += 5 * step) {
+        Frames(5, step);
+        ASSERT_EQ(Controller()->State(), LevelState::Lost);
+        auto item = Projected(*fallen);
+        auto truck = Projected(*vehicle);
+        ASSERT_TRUE(item) << "the camera looks at the item";
+        if (ground->LastMoments().Playing()) {
+            together += inSight(*item, 1) && truck && inSight(*truck, 0.05f);
+            continue;
+        }
+        ++held;
+        leastSeen = std::min(leastSeen, SeenShare(*fallen, others));
+        leastOpen = std::min(leastOpen, OpenToTheSky(*fallen, others));
+        EXPECT_TRUE(inSight(*item, 1)) << name << " is in the picture above the card: y " << item->min.y << ".."
+                                       << item->max.y << ", the card from " << card.min.y;
+        for (const char* part : {"FailCard", "FailBadge", "FailBanner"})
+            EXPECT_FALSE(Overlap(RectOf(part), *item)) << part << " hides " << name;
+    }
+    std::printf(
+        "level %d %s: %s in the picture with the vehicle %d frames of the replay; at the end %.0f %% of it "
+        "seen (%.0f %% of its top open to the sky)\n",
+        plan.level, plan.name.c_str(), name.c_str(), together, 100 * leastSeen, 100 * leastOpen);
+    EXPECT_GT(together, 3) << "the replay shows " << name << " with the vehicle";
+    EXPECT_GT(held, 5) << "the picture the loss left is held";
+    // Half under the vehicle's frame an item is still seen from the side; wholly under it, between
+    // the wheels.
+    EXPECT_GE(leastSeen, std::max(SEEN * leastOpen, SEEN_UNDER)) << "the vehicle hides " << name << " where it lies";
+}
+
+// The countdown of a drive that is lost: from the start to the loss, whichever way the camera
+// looks (behind the vehicle, after an item going over the side, down past the cab at an item
+// thrown over an open front), it stands clear of the vehicle and every item of its load, on
+// every phone screen.
+TEST_P(LostPlanTest, TheCountdownNeverCoversTheVehicleOrItsLoad) {
+    Play(GetParam());
+    ASSERT_TRUE(RunUntil(LevelState::Driving, 20));
+    engine::Text* label = UI()->countDownText.Get();
+    ASSERT_NE(label, nullptr);
+    auto* camera = engine::FindObjectOfType<CameraFollow>();
+    ASSERT_NE(camera, nullptr);
+    int checked = 0, turned = 0;
+    while (Controller()->State() == LevelState::Driving) {
+        Frames(2);
+        if (!label->enabled()) continue;
+        turned += camera->Held() != nullptr;
+        OnEveryScreen([&](glm::ivec2 screen) {
+            const engine::UIRect count = label->GetComponent<engine::RectTransform>()->ScreenRect();
+            for (const auto& [what, drawn] : VehicleAndLoad())
+                ASSERT_FALSE(Overlap(count, drawn))
+                    << "the countdown covers " << what << " on a " << Name(screen) << " screen at t "
+                    << engine::Time::time
+                    << (camera->Held() ? " (the camera on " + camera->Held()->gameObject().name + ")" : std::string())
+                    << ": countdown x " << count.min.x << ".." << count.max.x << " y " << count.min.y << ".."
+                    << count.max.y << ", " << what << " x " << drawn.min.x << ".." << drawn.max.x << " y "
+                    << drawn.min.y << ".." << drawn.max.y;
+            ++checked;
+        });
+    }
+    EXPECT_EQ(Controller()->State(), LevelState::Lost);
+    EXPECT_GT(checked, 0) << "the countdown was up in the drive";
+    std::printf("level %d %s: the countdown up in %d frames with the camera on a falling item\n", GetParam().level,
+                GetParam().name.c_str(), turned * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, LostPlanTest, ::testing::ValuesIn(LostPlans()),
+                         [](const ::testing::TestParamInfo<LostPlan>& info) {
+                             return "level" + std::to_string(info.param.level) + "_" + info.param.name;
+                         });
 
 }  // namespace
