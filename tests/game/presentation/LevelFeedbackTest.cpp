@@ -15,19 +15,15 @@
 #include <nlohmann/json.hpp>
 
 #include "ShippedLevels.h"
-#include "engine/app/Application.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
-#include "engine/platform/HeadlessSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
-#include "engine/store/PreferenceStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/autoplay/BotPlayer.h"
@@ -35,14 +31,13 @@
 #include "game/autoplay/ScreenLocator.h"
 #include "game/autoplay/ScriptPlayer.h"
 #include "game/core/GameController.h"
-#include "game/core/GameOptions.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GroundBehavior.h"
 #include "game/gameplay/LossCause.h"
 #include "game/gameplay/LossReplay.h"
+#include "game/gameplay/ShippedGameFixture.h"
 #include "game/presentation/TutorialHand.h"
 #include "game/presentation/UIController.h"
-#include "support/EngineTest.h"
 
 namespace {
 
@@ -102,34 +97,18 @@ void OnEveryScreen(F check) {
 
 std::string Name(glm::ivec2 s) { return std::to_string(s.x) + "x" + std::to_string(s.y); }
 
-class LevelFeedbackTest : public EngineTest {
+class LevelFeedbackTest : public ShippedGameTest {
 protected:
     void Start(int level, std::optional<BotPlayer::Mode> mode) {
-        UseRealAssets();
-        engine::Application::SetPersistentDataPath(tempDir.string());
-        engine::PreferenceStore::Get().Open(tempDir.string());
-        headless = std::make_unique<engine::HeadlessSystem>();
-        engine::Engine::Get().AddSystem(headless.get());
-        GameOptions::levelOverride = level;
+        UseShippedGame();
         if (mode) bot = std::make_unique<BotPlayer>(*mode);
-        ASSERT_NE(engine::SceneManager::Get().LoadNow(0, engine::LoadSceneMode::Single), nullptr);
+        ASSERT_TRUE(StartAtLevel(level));
     }
     void TearDown() override {
         bot.reset();
-        EngineTest::TearDown();
-        if (headless) engine::Engine::Get().RemoveSystem(headless.get());
-        headless.reset();
-        GameOptions::Reset();
+        ShippedGameTest::TearDown();
     }
-    GameController* Controller() { return engine::FindObjectOfType<GameController>(); }
     UIController* UI() { return engine::FindObjectOfType<UIController>(); }
-    bool RunUntil(LevelState state, double seconds) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (auto* gc = Controller(); gc && gc->State() == state) return true;
-            Frames(1);
-        }
-        return false;
-    }
     engine::UIRect RectOf(const std::string& path) {
         engine::GameObject* object = ScreenLocator::Find(path);
         EXPECT_NE(object, nullptr) << path;
@@ -137,7 +116,6 @@ protected:
         return rect ? rect->ScreenRect() : engine::UIRect{};
     }
 
-    std::unique_ptr<engine::HeadlessSystem> headless;
     std::unique_ptr<BotPlayer> bot;
 };
 
