@@ -10,8 +10,6 @@
 // program's compile, the runtime's start, and the game's own start up to Ready.
 // Prints one JSON object on stdout.
 //   node --experimental-websocket browser/page-bench.mjs [--web build/web] [--rounds 3] [--profile 1]
-import { gzipSync } from 'node:zlib';
-
 import { launchChromium } from './chromium.mjs';
 import { serve } from './serve.mjs';
 
@@ -52,7 +50,8 @@ async function coldAndWarm(browser, url, log) {
   await page.navigate(url);
   const coldReady = await page.waitFor(isState(1, 'Ready'), START_FRAMES, 'level 1 Ready (first visit)');
   const cold = coldReady.at - t0;
-  // The game's own clock at Ready: its splash and intro, fixed waits that no download shortens.
+  // The game's own clock at Ready: its fixed waits, and more when a long frame (capped at 1/3 s
+  // of game time) went past one.
   const gameSeconds = JSON.parse(coldReady.text).t;
   const firstVisit = log.slice(from);
   const timeline = opts.profile ? await page.evaluate(TIMELINE) : null;
@@ -84,13 +83,17 @@ async function phoneFrames(browser, url) {
     source: 'window.haulGaps = null; (function tick(t) { if (window.haulGaps) { if (window.haulLast !== undefined) window.haulGaps.push(t - window.haulLast); window.haulLast = t; } requestAnimationFrame(tick); })();',
   });
   await page.navigate(`${url}?bot=strap&levels=1&seed=1&quality=low`);
+  // The built-in player's frames are 1/60 s of game time each, however long they take: its clock
+  // at Ready is the game's own fixed waits (splash, loading, the level's settling), which no
+  // download or frame rate shortens.
+  const ready = await page.waitFor(isState(1, 'Ready'), START_FRAMES, 'level 1 Ready (built-in player)');
   await page.waitFor(isState(1, 'Driving'), START_FRAMES + LEVEL_FRAMES, 'level 1 Driving');
   await page.evaluate('window.haulGaps = []; true');
   const pixels = await page.evaluate('Module.canvas.width + "x" + Module.canvas.height');
   await page.waitFor((l) => isState(1, 'Won')(l) || isState(1, 'Lost')(l), LEVEL_FRAMES, 'the end of level 1');
   const gaps = await page.evaluate('window.haulGaps');
   await page.close();
-  return { median: median(gaps), p99: percentile(gaps, 99), frames: gaps.length, pixels };
+  return { median: median(gaps), p99: percentile(gaps, 99), frames: gaps.length, pixels, fixedWaitSeconds: JSON.parse(ready.text).t };
 }
 
 const { server, url, log } = await serve(opts.web, 0);
@@ -103,22 +106,25 @@ try {
   out.warmSeconds = median(visits.map((v) => v.warm)) / 1000;
   out.coldRange = [Math.min(...visits.map((v) => v.cold)) / 1000, Math.max(...visits.map((v) => v.cold)) / 1000];
   out.warmRange = [Math.min(...visits.map((v) => v.warm)) / 1000, Math.max(...visits.map((v) => v.warm)) / 1000];
-  out.fixedWaitSeconds = median(visits.map((v) => v.gameSeconds));
+  out.gameSecondsAtReady = median(visits.map((v) => v.gameSeconds));
   out.repeatBytes = Math.max(...visits.map((v) => v.repeatBytes));
   // The first visit's files as the browser took them (brotli where the server has it), and the
   // same files from a server that only gzips.
   const first = visits[0].firstVisit.filter((l) => l.status === 200);
   out.files = [];
   for (const l of first) {
+    const asked = log.length;
     const r = await fetch(new URL(l.path, url), { headers: { 'Accept-Encoding': 'gzip' } });
     const body = Buffer.from(await r.arrayBuffer());
-    const gzip = r.headers.get('content-encoding') === 'gzip' ? gzipSync(body, { level: 9 }).length : body.length;
-    out.files.push({ path: l.path, sent: l.bytes, gzip, raw: body.length });
+    // What the server sent for it (its gzip twin, or gzipped on the fly).
+    const answer = log.slice(asked).find((a) => a.path === l.path && a.status === 200);
+    out.files.push({ path: l.path, sent: l.bytes, gzip: answer ? answer.bytes : body.length, raw: body.length });
   }
   out.brotliBytes = out.files.reduce((s, f) => s + f.sent, 0);
   out.gzipBytes = out.files.reduce((s, f) => s + f.gzip, 0);
   if (opts.profile) out.profile = visits.map((v) => ({ cold: v.timeline, warm: v.warmTimeline }));
   out.frames = await phoneFrames(browser, url);
+  out.fixedWaitSeconds = out.frames.fixedWaitSeconds;
 } catch (e) {
   out.error = e.message;
 } finally {
