@@ -6,8 +6,9 @@
 //    again, the service worker's cache in place), the median of --rounds visits;
 //  - frame times (median, 99th percentile of the gaps between drawn frames) while the built-in
 //    player drives level 1 at 390x844 3x on the low tier, the drawing resolution capped.
-// With --profile it also prints what each cold start spent its time on: the downloads, the
-// program's compile, the runtime's start, and the game's own start up to Ready.
+// With --profile it also prints what each start (cold and warm) spent its time on: the page's
+// script, the downloads, the program's compile, the runtime's start, and the game's own start
+// (main, splash, main scene, level 1's scene, the music, Ready).
 // Prints one JSON object on stdout.
 //   node --experimental-websocket browser/page-bench.mjs [--web build/web] [--rounds 3] [--profile 1]
 import { launchChromium } from './chromium.mjs';
@@ -33,6 +34,7 @@ async function asPhone(page) {
 // What the page spent its start on, from its own performance timeline (ms from navigation start).
 const TIMELINE = `(() => {
   const r = {}, nav = performance.getEntriesByType('navigation')[0];
+  if (nav.workerStart) r['page: service worker'] = Math.round(nav.workerStart);
   r.page = Math.round(nav.responseEnd);
   for (const e of performance.getEntriesByType('resource')) {
     const ext = e.name.split('?')[0].split('.').pop();
@@ -41,6 +43,21 @@ const TIMELINE = `(() => {
   for (const m of performance.getEntriesByType('mark')) r[m.name.replace(/^haul-/, '')] = Math.round(m.startTime);
   return r;
 })()`;
+
+// The game's own start on the same clock (ms from the navigation, as the console lines arrived):
+// main's first trace line, the splash scene, the main scene, level 1's scene, the music, Ready.
+function gameTimeline(timeline, lines, t0) {
+  const at = (what, test) => {
+    const line = lines.find((l) => l.type === 'debug' && test(l.text));
+    if (line) timeline[what] = Math.round(line.at - t0);
+  };
+  at('main: first trace line', (t) => t.startsWith('{'));
+  at('splash scene', (t) => t.includes('"event":"scene_loaded","scene":0}'));
+  at('main scene', (t) => t.includes('"event":"scene_loaded","scene":42}'));
+  at('level 1 scene', (t) => t.includes('"event":"scene_loaded","scene":1}'));
+  at('music started', (t) => t.includes('"name":"Music","action":"play"'));
+  at('level 1 Ready', (t) => isState(1, 'Ready')({ type: 'debug', text: t }));
+}
 
 async function coldAndWarm(browser, url, log) {
   const page = await browser.newPage(PHONE.width, PHONE.height);
@@ -55,12 +72,7 @@ async function coldAndWarm(browser, url, log) {
   const gameSeconds = JSON.parse(coldReady.text).t;
   const firstVisit = log.slice(from);
   const timeline = opts.profile ? await page.evaluate(TIMELINE) : null;
-  if (timeline) {
-    // The game's own start: its first trace line and Ready, on the page's clock.
-    const first = page.lines.find((l) => l.type === 'debug' && l.text.startsWith('{'));
-    timeline['first trace line'] = Math.round(first.at - t0);
-    timeline['level 1 Ready'] = Math.round(cold);
-  }
+  if (timeline) gameTimeline(timeline, page.lines, t0);
   await page.evaluate('navigator.serviceWorker.ready.then(() => true)');
   // The service worker has copied the build into its cache when its install has finished.
   await page.evaluate(`(async () => { for (let i = 0; i < 600 && !navigator.serviceWorker.controller; i++) await new Promise((ok) => setTimeout(ok, 10)); return true; })()`);
@@ -69,7 +81,7 @@ async function coldAndWarm(browser, url, log) {
   await page.navigate(url);
   const warm = (await page.waitFor(isState(1, 'Ready'), START_FRAMES, 'level 1 Ready (second visit)')).at - t0;
   const warmTimeline = opts.profile ? await page.evaluate(TIMELINE) : null;
-  if (warmTimeline) warmTimeline['level 1 Ready'] = Math.round(warm);
+  if (warmTimeline) gameTimeline(warmTimeline, page.lines, t0);
   const repeatBytes = bytesOf(log, warmFrom);
   await page.close();
   return { cold, warm, gameSeconds, firstVisit, repeatBytes, timeline, warmTimeline };
