@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs every benchmark of the game once and prints one table of what they measured.
 
-Usage: python3 bench/run_all.py BUILD_DIR [--suite]   (./benchmark builds first and calls this)
+Usage: python3 bench/run_all.py BUILD_DIR [--suite] [--page]   (./benchmark builds first and calls this;
+--page: the browser build's rows alone)
 
 Rows: the engine's physics step against the same world stepped by plain Bullet; the headless
 real-time factor of a ten-level bot run; the engine frame with 100 / 1,000 / 10,000 idle objects;
@@ -187,9 +188,13 @@ def main():
     parser.add_argument("build", metavar="BUILD_DIR", nargs="?", default="build/release", help="the built tree (default %(default)s)")
     parser.add_argument("--suite", action="store_true", help="run the test suite here for its row (minutes; the default "
                         "reports the last ./test)")
+    parser.add_argument("--page", action="store_true", help="only the browser build's rows (no native build needed)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
                         help="jobs of the level checker's exhaustive row (default: the machine's cores, %(default)s here)")
     args = parser.parse_args()
+    if args.page:
+        print_table(page_rows())
+        return
     build = args.build
     exe = os.path.join(build, "haulstrap")
     benches = os.path.join(build, "bench")
@@ -268,7 +273,10 @@ def main():
     rows.extend(page_rows())
 
     rows.append(suite_row(build, args.suite))
+    print_table(rows)
 
+
+def print_table(rows):
     load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0
     width = max(len(r[0]) for r in rows)
     fig = max(len(r[1]) for r in rows)
