@@ -105,7 +105,7 @@ void BrowserSystem::PortraitSize(int pageWidth, int pageHeight, int& width, int&
     width = std::max(1, std::min(pageWidth, height * 9 / 16));
 }
 
-float BrowserSystem::MaxPixelRatio(QualityTier tier) { return tier == QualityTier::LOW ? 1.25f : 2.0f; }
+float BrowserSystem::MaxPixelRatio(QualityTier tier) { return tier == QualityTier::LOW ? 1.0f : 2.0f; }
 
 BrowserSystem::BrowserSystem(WindowOptions options, std::string savedFile)
     : WindowSystem(PageOptions(std::move(options))), savedFile(std::move(savedFile)) {
