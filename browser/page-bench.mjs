@@ -76,6 +76,11 @@ async function coldAndWarm(browser, url, log) {
   await page.evaluate('navigator.serviceWorker.ready.then(() => true)');
   // The service worker has copied the build into its cache when its install has finished.
   await page.evaluate(`(async () => { for (let i = 0; i < 600 && !navigator.serviceWorker.controller; i++) await new Promise((ok) => setTimeout(ok, 10)); return true; })()`);
+  // A returning player opens the page anew: the first visit's page (its game still running) is
+  // closed before the clock starts, not torn down inside the measured start.
+  await page.navigate('about:blank');
+  for (let i = 0; i < 600 && (await page.evaluate('location.href')) !== 'about:blank'; i++) await new Promise((ok) => setTimeout(ok, 10));
+  await new Promise((ok) => setTimeout(ok, 500));
   t0 = performance.now();
   const warmFrom = log.length;
   await page.navigate(url);
