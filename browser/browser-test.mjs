@@ -239,11 +239,14 @@ const saveScreenshot = async (page, name) => {
 // the rest revalidated against an ETag (304 with no body), .wasm as application/wasm.
 async function serverHeaders(url) {
   const page = await (await fetch(url)).text();
-  const program = JSON.parse(/var PROGRAM = (\{.*\});/.exec(page)[1]).files;
+  const { files: program, sizes } = JSON.parse(/var PROGRAM = (\{.*\});/.exec(page)[1]);
   const wasm = await fetch(new URL(program.wasm, url), { headers: { 'Accept-Encoding': 'gzip' } });
-  await wasm.arrayBuffer();
+  // The gzip twin made when the page was staged unpacks to the program itself.
+  const unpacked = await wasm.arrayBuffer();
   check(wasm.headers.get('content-type') === 'application/wasm' && /immutable/.test(wasm.headers.get('cache-control')),
     `server: ${program.wasm} as ${wasm.headers.get('content-type')}, "${wasm.headers.get('cache-control')}"`);
+  check(wasm.headers.get('content-encoding') === 'gzip' && unpacked.byteLength === sizes.wasm,
+    `server: ${program.wasm} gzipped, ${unpacked.byteLength} B unpacked (the program: ${sizes.wasm} B)`);
   for (const name of ['', 'sw.js', 'manifest.webmanifest']) {
     const first = await fetch(new URL(name, url));
     await first.arrayBuffer();

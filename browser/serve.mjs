@@ -1,5 +1,5 @@
 // Serves the browser build, compressed when the browser accepts it (the program's files from their
-// brotli twins, the rest gzipped), with the caching a static host
+// brotli or gzip twins, the rest gzipped), with the caching a static host
 // should give it: the program's content-hashed files (haulstrap.<hash>.*) are immutable for a
 // year; everything else (the page, sw.js, the manifest, icons) is revalidated on each visit
 // against its ETag, which answers 304 with no body when nothing changed.
@@ -24,7 +24,7 @@ export const HASHED = /\.[0-9a-f]{12}\.[a-z]+$/;
 // `log` lists every request answered: { path, status, bytes } (bytes: the body sent).
 export function serve(dir, port = 0, extra = {}, host = '127.0.0.1') {
   const root = resolve(dir);
-  const files = new Map();  // path -> { mtimeMs, size, body, zipped, etag }
+  const files = new Map();  // path -> { mtimeMs, size, body, zipped, brotli, etag }
   const log = [];
   const server = createServer((req, res) => {
     const answer = (status, headers, body) => {
@@ -79,7 +79,7 @@ export function serve(dir, port = 0, extra = {}, host = '127.0.0.1') {
       body = entry.brotli;
       headers['Content-Encoding'] = 'br';
     } else if (/\bgzip\b/.test(accepted) && !/\.(png|ico)$/.test(file)) {
-      entry.zipped ||= gzipSync(entry.body, { level: 9 });
+      entry.zipped ||= HASHED.test(file) && existsSync(`${file}.gz`) ? readFileSync(`${file}.gz`) : gzipSync(entry.body, { level: 9 });
       body = entry.zipped;
       headers['Content-Encoding'] = 'gzip';
     }

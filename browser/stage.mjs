@@ -4,11 +4,14 @@
 //   name always means the same bytes and may be cached for good;
 // - index.html and sw.js are filled in with those names (and the service worker with a version made
 //   of all of them, so a new build is a new cache), the manifest and icons copied beside them;
-// - the hashed files also get a brotli-compressed twin (<name>.br) for servers that send those;
+// - the hashed files also get compressed twins for servers that send those: <name>.br (brotli) and
+//   <name>.gz (gzip, by zopfli when it is installed: any gzip reader takes it, a few percent smaller);
 // - anything else in OUT_DIR is removed: the folder holds one build;
 // - it prints each file's size and gzipped size, and the first visit's total.
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
@@ -45,14 +48,26 @@ const version = hash(Buffer.from([...files.keys()].sort().map((n) => `${n}:${has
 const worker = fill(readFileSync(join(pageDir, 'sw.js'), 'utf8'), { VERSION: JSON.stringify(version), FILES: JSON.stringify(precache) });
 files.set('sw.js', Buffer.from(worker));
 
+const zopfli = (bytes) => {
+  const scratch = mkdtempSync(join(tmpdir(), 'haulstrap-stage-'));
+  try {
+    writeFileSync(join(scratch, 'file'), bytes);  // zopfli reads a file, not a pipe
+    const made = spawnSync('zopfli', ['-c', join(scratch, 'file')], { maxBuffer: 1 << 30 });
+    return made.status === 0 && made.stdout.length ? made.stdout : gzipSync(bytes, { level: 9 });
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+};
 const brotli = (bytes) => brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } });
-const twins = new Map();  // name.br -> bytes, made only for a name not seen before (same name, same bytes)
+const twins = new Map();  // name.br / name.gz -> bytes, made only for a name not seen before (same name, same bytes)
 for (const name of Object.values(program)) {
   if (!existsSync(join(outDir, `${name}.br`))) twins.set(`${name}.br`, brotli(files.get(name)));
+  if (!existsSync(join(outDir, `${name}.gz`))) twins.set(`${name}.gz`, zopfli(files.get(name)));
 }
 for (const name of readdirSync(outDir)) {
   const path = join(outDir, name);
-  const kept = files.has(name) || (name.endsWith('.br') && files.has(name.slice(0, -3)) && Object.values(program).includes(name.slice(0, -3)));
+  const twinOf = /\.(br|gz)$/.test(name) ? name.slice(0, -3) : null;
+  const kept = files.has(name) || (twinOf && Object.values(program).includes(twinOf));
   if (!kept) rmSync(path, { recursive: true, force: true });
 }
 for (const [name, bytes] of twins) writeFileSync(join(outDir, name), bytes);
@@ -61,7 +76,8 @@ const rows = [];
 for (const [name, bytes] of files) {
   const path = join(outDir, name);
   if (!existsSync(path) || !readFileSync(path).equals(bytes)) writeFileSync(path, bytes);
-  const zipped = /\.(png|ico)$/.test(name) ? bytes.length : gzipped(bytes);
+  const gzTwin = join(outDir, `${name}.gz`);
+  const zipped = /\.(png|ico)$/.test(name) ? bytes.length : existsSync(gzTwin) ? statSync(gzTwin).size : gzipped(bytes);
   if (precache.includes(name)) total += zipped;
   const twin = join(outDir, `${name}.br`), squeezed = existsSync(twin) ? statSync(twin).size : zipped;
   if (precache.includes(name)) brotliTotal += squeezed;

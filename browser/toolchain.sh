@@ -2,7 +2,9 @@
 # Debian's emscripten has a frozen cache (its own SDL2 port would be downloaded), so SDL2 and Bullet
 # are built once from Debian's source packages into a prefix outside the source tree.
 HAUL_WEB_CACHE="${HAUL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/haulstrap-web}"
-HAUL_WEB_PREFIX="$HAUL_WEB_CACHE/prefix"
+# The libraries are built for size and for link-time optimisation with the game (and SDL without the
+# subsystems and software blitters a WebGL game never calls); a prefix of another recipe keeps its name.
+HAUL_WEB_PREFIX="$HAUL_WEB_CACHE/prefix-oz-lto"
 # emcc's optimiser needs Debian's acorn; the machine's node may not be Debian's.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
@@ -16,7 +18,8 @@ haul_web_ready() {
 
 haul_web_install_packages() {
   local missing=() pkg
-  for pkg in emscripten chromium fonttools; do
+  # zopfli and optipng make the download smaller (the same gzip and the same pixels, packed tighter).
+  for pkg in emscripten chromium fonttools zopfli optipng; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   if ((${#missing[@]})); then
@@ -57,18 +60,24 @@ haul_web_build_libraries() {
   if [[ ! -f "$HAUL_WEB_PREFIX/lib/libSDL2.a" ]]; then
     dir=$(haul_web_source libsdl2 "$src")
     echo "Building SDL2 for the browser from $dir (a few minutes, once)"
-    emcmake cmake -S "$dir" -B "$HAUL_WEB_CACHE/build-sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$HAUL_WEB_PREFIX" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >/dev/null
-    cmake --build "$HAUL_WEB_CACHE/build-sdl2" --target install >/dev/null
+    # The game takes video (a WebGL 2 canvas), events and timers from SDL; sound is OpenAL's.
+    rm -rf "$HAUL_WEB_CACHE/build-sdl2-oz-lto"
+    emcmake cmake -S "$dir" -B "$HAUL_WEB_CACHE/build-sdl2-oz-lto" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_FLAGS_RELEASE="-Oz -flto -DNDEBUG -DSDL_LEAN_AND_MEAN=1" \
+      -DCMAKE_INSTALL_PREFIX="$HAUL_WEB_PREFIX" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+      -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
+      -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_LOADSO=OFF >/dev/null
+    cmake --build "$HAUL_WEB_CACHE/build-sdl2-oz-lto" --target install >/dev/null
   fi
   if [[ ! -f "$HAUL_WEB_PREFIX/lib/libBulletDynamics.a" ]]; then
     dir=$(haul_web_source bullet "$src")
     echo "Building Bullet for the browser from $dir"
-    emcmake cmake -S "$dir" -B "$HAUL_WEB_CACHE/build-bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$HAUL_WEB_PREFIX" -DBUILD_SHARED_LIBS=OFF -DBUILD_CPU_DEMOS=OFF \
+    rm -rf "$HAUL_WEB_CACHE/build-bullet-oz-lto"
+    emcmake cmake -S "$dir" -B "$HAUL_WEB_CACHE/build-bullet-oz-lto" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS_RELEASE="-Oz -flto -DNDEBUG" -DCMAKE_INSTALL_PREFIX="$HAUL_WEB_PREFIX" -DBUILD_SHARED_LIBS=OFF -DBUILD_CPU_DEMOS=OFF \
       -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
       -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON >/dev/null
-    cmake --build "$HAUL_WEB_CACHE/build-bullet" --target install >/dev/null
+    cmake --build "$HAUL_WEB_CACHE/build-bullet-oz-lto" --target install >/dev/null
   fi
   echo "Browser libraries built into $HAUL_WEB_PREFIX in $((SECONDS - start)) s"
 }
@@ -104,8 +113,9 @@ haul_web_build_game() {
   local obj="$HAUL_ROOT/build/web-cmake" out="$HAUL_ROOT/build/web" start=$SECONDS
   local fonts
   fonts="$(haul_web_fonts)"
-  # A tree configured with another font folder is configured again.
-  if [[ ! -f "$obj/build.ninja" ]] || ! grep -qx "HAUL_WEB_FONTS:PATH=$fonts" "$obj/CMakeCache.txt"; then
+  # A tree configured with another font folder or library prefix is configured again.
+  if [[ ! -f "$obj/build.ninja" ]] || ! grep -qx "HAUL_WEB_FONTS:PATH=$fonts" "$obj/CMakeCache.txt" ||
+    ! grep -qx "HAUL_WEB_PREFIX:PATH=$HAUL_WEB_PREFIX" "$obj/CMakeCache.txt"; then
     emcmake cmake -S "$HAUL_ROOT/browser" -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DHAUL_WEB_PREFIX="$HAUL_WEB_PREFIX" -DHAUL_WEB_INCLUDES="$(haul_web_includes)" -DHAUL_WEB_FONTS="$fonts" -DHAUL_WEB_OUT="$out" >/dev/null
   fi

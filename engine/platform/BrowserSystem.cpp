@@ -23,10 +23,12 @@ namespace engine {
 namespace {
 
 // The GPU behind the page's WebGL 2, as the browser names it to pages that ask for it (WebGL's
-// own renderer string is always "WebKit WebGL"); empty when the browser does not say.
+// own renderer string is always "WebKit WebGL"); empty when the browser does not say. The page
+// asks once before the download (Module.haulPageGpu); without it a context is made to ask.
 std::string PageGpu() {
     char name[256] = {};
     EM_ASM({
+        if (typeof Module.haulPageGpu == 'string') { stringToUTF8(Module.haulPageGpu, $0, $1); return; }
         var gl = document.createElement('canvas').getContext('webgl2');
         var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
         stringToUTF8(info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : String(), $0, $1);
@@ -103,7 +105,7 @@ void BrowserSystem::PortraitSize(int pageWidth, int pageHeight, int& width, int&
     width = std::max(1, std::min(pageWidth, height * 9 / 16));
 }
 
-float BrowserSystem::MaxPixelRatio(QualityTier tier) { return tier == QualityTier::LOW ? 1.25f : 2.0f; }
+float BrowserSystem::MaxPixelRatio(QualityTier tier) { return tier == QualityTier::LOW ? 1.0f : 2.0f; }
 
 BrowserSystem::BrowserSystem(WindowOptions options, std::string savedFile)
     : WindowSystem(PageOptions(std::move(options))), savedFile(std::move(savedFile)) {

@@ -43,7 +43,7 @@ public:
     static void PortraitSize(int pageWidth, int pageHeight, int& width, int& height);
 
     // Drawing pixels per CSS pixel at most, for a quality tier: the low tier (a page drawn by the
-    // CPU) draws little more than a desktop window's pixels on a phone screen.
+    // CPU, where every pixel is paid for) draws one pixel a CSS pixel, as a desktop window would.
     static float MaxPixelRatio(QualityTier tier);
 
     // The page is hidden (false) or shown again (true).
