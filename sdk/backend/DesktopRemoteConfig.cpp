@@ -45,8 +45,7 @@ std::string FormatDateTime(SystemTime time) {
 }
 
 DesktopRemoteConfig::DesktopRemoteConfig(std::string source_, std::string dataFolder)
-    : source(std::move(source_)),
-      filePath((std::filesystem::path(dataFolder) / "remote_config.json").string()) {
+    : source(std::move(source_)), filePath((std::filesystem::path(dataFolder) / "remote_config.json").string()) {
     LoadActive();
 }
 
