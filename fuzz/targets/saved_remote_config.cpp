@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(config.GetValue("\x01 no such key").Source == ValueSource::StaticValue);
     }
     // A second start reads the same (the file was not changed by the first). With no value kept
-    // there is nothing to compare, and a start (its service thread) is the bulk of an input's cost.
+    // there is nothing to compare.
     if (kept.empty()) return 0;
     FUZZ_CHECK(_folder->Read("remote_config.json") == fuzz::Text(data, size));
     DesktopRemoteConfig again("", _folder->path);

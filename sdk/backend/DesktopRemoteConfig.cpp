@@ -45,13 +45,35 @@ std::string FormatDateTime(SystemTime time) {
 }
 
 DesktopRemoteConfig::DesktopRemoteConfig(std::string source_, std::string dataFolder)
-    : source(std::move(source_)),
-      filePath((std::filesystem::path(dataFolder) / "remote_config.json").string()),
-      loop(std::make_unique<rx::EventLoop>()) {
+    : source(std::move(source_)), filePath((std::filesystem::path(dataFolder) / "remote_config.json").string()) {
     LoadActive();
 }
 
 DesktopRemoteConfig::~DesktopRemoteConfig() { loop.reset(); }
+
+void DesktopRemoteConfig::Post(std::function<void()> action) {
+    rx::EventLoop* target;
+    {
+        std::lock_guard lock(loopMutex);
+        if (!loop) loop = std::make_unique<rx::EventLoop>();
+        target = loop.get();
+    }
+    target->Post(std::move(action));
+}
+
+void DesktopRemoteConfig::Drain() {
+    rx::EventLoop* target;
+    {
+        std::lock_guard lock(loopMutex);
+        target = loop.get();
+    }
+    if (target) target->Drain();
+}
+
+bool DesktopRemoteConfig::Started() {
+    std::lock_guard lock(loopMutex);
+    return loop != nullptr;
+}
 
 void DesktopRemoteConfig::LoadActive() {
     std::string text, error;
@@ -95,7 +117,7 @@ Task<Unit> DesktopRemoteConfig::SetDefaultsAsync(const std::map<std::string, Con
         for (auto& [k, v] : defaults) v.Source = ValueSource::DefaultValue;
     }
     TaskCompletionSource<Unit> done;
-    loop->Post([done]() mutable { done.SetResult(Unit{}); });
+    Post([done]() mutable { done.SetResult(Unit{}); });
     return done.GetTask();
 }
 
@@ -154,7 +176,7 @@ Task<Unit> DesktopRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration)
         std::lock_guard lock(mutex);
         info.LastFetchStatus = FetchStatus::Pending;
     }
-    loop->Post([this, done, cacheExpiration]() mutable {
+    Post([this, done, cacheExpiration]() mutable {
         std::string failure;
         if (Fetch(cacheExpiration, failure)) done.SetResult(Unit{});
         else done.SetException(std::make_exception_ptr(FetchError(failure)));
@@ -164,7 +186,7 @@ Task<Unit> DesktopRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration)
 
 Task<bool> DesktopRemoteConfig::FetchAndActivateAsync() {
     TaskCompletionSource<bool> done;
-    loop->Post([this, done]() mutable {
+    Post([this, done]() mutable {
         std::string failure;
         if (!Fetch(std::chrono::duration_cast<std::chrono::seconds>(kDefaultCacheExpiration), failure)) {
             done.SetException(std::make_exception_ptr(FetchError(failure)));

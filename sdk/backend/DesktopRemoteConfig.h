@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,8 @@ namespace sdk::backend {
 // object of key -> value, fetched on the service's own thread. Activated values are kept in
 // remote_config.json of the data folder, so what one launch activated is what the next one reads.
 // Like a real service it throttles: more than kFetchLimit fetches within kThrottleWindow fail with
-// reason throttled until the window has passed.
+// reason throttled until the window has passed. The service's thread starts with the first call
+// that needs it (setting defaults or fetching): reading what the last launch activated needs none.
 class DesktopRemoteConfig : public IRemoteConfig {
 public:
     static constexpr int kFetchLimit = 5;
@@ -34,13 +36,17 @@ public:
     ConfigInfo Info() override;
 
     // Waits until the service's thread has nothing left to do (tests).
-    void Drain() { loop->Drain(); }
+    void Drain();
+    // Whether the service's thread has been started (tests).
+    bool Started();
 
 private:
     // On the service's thread: one fetch; false (and the info set) when it failed.
     bool Fetch(std::chrono::seconds cacheExpiration, std::string& failure);
     void LoadActive();
     void SaveActive();
+    // Runs `action` on the service's thread, starting it first if need be.
+    void Post(std::function<void()> action);
 
     std::string source, filePath;
     std::mutex mutex;
@@ -49,6 +55,7 @@ private:
     std::chrono::steady_clock::time_point fetchedAt{};
     ConfigInfo info;
     std::deque<std::chrono::steady_clock::time_point> recentFetches;
+    std::mutex loopMutex;  // guards the making of `loop`
     std::unique_ptr<rx::EventLoop> loop;
 };
 

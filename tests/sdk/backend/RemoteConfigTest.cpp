@@ -130,6 +130,24 @@ TEST_F(DesktopRemoteConfigTest, MoreThanAHandfulOfFetchesAreThrottledWithAnEndTi
     EXPECT_LE(info.ThrottledEndTime, before + DesktopRemoteConfig::kThrottleWindow + 1s);
 }
 
+// Reading what the last launch activated needs no thread: the service's thread starts with the
+// first call that posts work to it, and a service that never fetched ends without one.
+TEST_F(DesktopRemoteConfigTest, TheServiceThreadStartsWithTheFirstFetch) {
+    {
+        DesktopRemoteConfig config(Source(R"({"TimeToShowAds": 40})"), dir.string());
+        config.GetValue("TimeToShowAds");
+        config.Info();
+        config.Drain();
+        EXPECT_FALSE(config.Started());
+    }
+    DesktopRemoteConfig config(Source(R"({"TimeToShowAds": 40})"), dir.string());
+    auto fetch = config.FetchAsync(0s);
+    EXPECT_TRUE(config.Started());
+    ASSERT_TRUE(fetch.Wait(10s));
+    EXPECT_EQ(fetch.Status(), TaskStatus::RanToCompletion);
+    config.Drain();
+}
+
 TEST_F(DesktopRemoteConfigTest, NoSourceFetchesNothingNew) {
     DesktopRemoteConfig config("", dir.string());
     config.SetDefaultsAsync({{"TimeToShowAds", Whole(25)}});
