@@ -219,6 +219,11 @@ int main(int argc, char** argv) {
         if (planRunner->IsBranch()) _exit(0);  // a forked branch: its parent finishes the run
     }
     finish();
+    // A run told how many levels to play says how it went (on the console only: the trace has
+    // each level's state already).
+    if (GameOptions::levelsPlayedLimit > 0 && !planRunner)
+        std::printf("Played %d level(s): %d won, %d lost\n", GameOptions::levelsEnded, GameOptions::levelsWon,
+                    GameOptions::levelsEnded - GameOptions::levelsWon);
 #endif
     return engine::Application::exitCode();
 }

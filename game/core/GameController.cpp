@@ -259,6 +259,7 @@ void GameController::EndGame(bool success) {
     if (UI && success) UI->RenderStars(stars);
 
     GameOptions::levelsEnded += 1;
+    GameOptions::levelsWon += success ? 1 : 0;
     if (GameOptions::levelsPlayedLimit > 0 && GameOptions::levelsEnded >= GameOptions::levelsPlayedLimit)
         engine::Application::Quit();
 }

@@ -344,6 +344,8 @@ TEST_F(LevelsTest, EveryLevelSceneIsWonInARowFromAFreshDataFolder) {
     for (int level = 1; level <= levels; ++level) EXPECT_EQ(won[static_cast<size_t>(level - 1)]["level"], level);
     EXPECT_TRUE(run.Events("level_state", "state", "Lost").empty()) << States(run);
     EXPECT_EQ(run.Events("scene_loaded", "scene", SceneNumbers::OfLevel(levels)).size(), 2u) << "level " << levels << " replays its scene";
+    const std::string summary = "Played " + std::to_string(levels) + " level(s): " + std::to_string(levels) + " won, 0 lost";
+    EXPECT_NE(run.output.find(summary), std::string::npos) << "the run says how it went: " << run.output;
 
     std::ifstream in(data / "prefs.json");
     auto prefs = nlohmann::json::parse(in, nullptr, false);
