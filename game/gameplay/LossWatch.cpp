@@ -82,15 +82,19 @@ const LossWatch::Watched* LossWatch::Find(const engine::GameObject& item) const 
     return nullptr;
 }
 
+glm::vec3 LossWatch::Moved(const Watched& w) const {
+    return car->transform().InverseTransformPoint(w.item->transform().position()) - w.onVehicle;
+}
+
 bool LossWatch::WentForward(const engine::GameObject& item) const {
     const Watched* w = Find(item);
-    return car && w && (car->transform().InverseTransformPoint(item.transform().position()) - w->onVehicle).z > SLID;
+    return car && w && Moved(*w).z > SLID;
 }
 
 bool LossWatch::FellOverTheFront(const engine::GameObject& item) const {
     const Watched* w = Find(item);
     if (!car || !w) return false;
-    const glm::vec3 moved = car->transform().InverseTransformPoint(item.transform().position()) - w->onVehicle;
+    const glm::vec3 moved = Moved(*w);
     return moved.z > SLID && moved.y < -SLID;
 }
 
@@ -104,8 +108,7 @@ void LossWatch::SetOff(CarController& vehicle) {
     items.clear();
     cause.reset();
     marked = nullptr;
-    markMaterials.clear();
-    unmarked.clear();
+    markedLooks.clear();
     pulse = 0;
     openFront = vehicle.holdStrappedAtBraking;
 
@@ -174,33 +177,30 @@ void LossWatch::Mark(engine::GameObject& item) {
     // The first item to come loose is traced; a mark that moves on to the item that reached the
     // road first gives the other its own look back.
     if (!marked) engine::Trace::Emit("cargo_loose", {{"item", item.name}});
-    for (auto& [r, material] : unmarked)
-        if (r) r->SetMaterial(material);
-    unmarked.clear();
-    markMaterials.clear();
+    for (MarkedLook& look : markedLooks)
+        if (look.renderer) look.renderer->SetMaterial(look.usual);
+    markedLooks.clear();
     marked = engine::Ref<engine::GameObject>(&item);
     // Its own copies of its materials: other items share them.
     for (engine::MeshRenderer* r : item.GetComponentsInChildren<engine::MeshRenderer>()) {
-        unmarked.emplace_back(engine::Ref<engine::MeshRenderer>(r), r->material);
-        auto own =
+        auto glowing =
             r->material ? std::make_shared<engine::Material>(*r->material) : engine::Material::Create(glm::vec4(1));
-        r->SetMaterial(own);
-        markMaterials.push_back(own);
+        markedLooks.push_back({engine::Ref<engine::MeshRenderer>(r), glowing, r->material});
+        r->SetMaterial(glowing);
     }
     Glow();
 }
 
 void LossWatch::Glow() {
     const float glow = 0.5f + 0.5f * std::cos(pulse * 2 * 3.14159265f / PULSE_SECONDS);
-    for (auto& m : markMaterials) m->emission = MARK_GLOW * (0.35f + 0.65f * glow);
+    for (MarkedLook& look : markedLooks) look.glowing->emission = MARK_GLOW * (0.35f + 0.65f * glow);
 }
 
 void LossWatch::Step() {
     if (!car) return;
     if (!marked)
         for (Watched& w : items)
-            if (w.item && glm::distance(car->transform().InverseTransformPoint(w.item->transform().position()),
-                                        w.onVehicle) > SLID) {
+            if (w.item && glm::length(Moved(w)) > SLID) {
                 Mark(*w.item);
                 break;
             }
@@ -211,7 +211,7 @@ void LossWatch::Step() {
 }
 
 void LossWatch::Stop() {
-    for (auto& m : markMaterials) m->emission = MARK_GLOW;
+    for (MarkedLook& look : markedLooks) look.glowing->emission = MARK_GLOW;
     car = nullptr;
 }
 

@@ -70,14 +70,20 @@ private:
     void Glow();  // the mark's glow at this moment of its pulse
     Watched* Find(const engine::GameObject& item);
     const Watched* Find(const engine::GameObject& item) const;
+    // How far a watched item is from where it rode at the start, in the vehicle's frame.
+    glm::vec3 Moved(const Watched& w) const;
 
     engine::Ref<CarController> car;
     std::vector<Watched> items;
     bool openFront = false, allFastened = false;
     engine::Ref<engine::GameObject> marked;
-    std::vector<std::shared_ptr<engine::Material>> markMaterials;
-    // The marked item's own materials, given back when the mark moves on.
-    std::vector<std::pair<engine::Ref<engine::MeshRenderer>, std::shared_ptr<engine::Material>>> unmarked;
+    // Each drawing of the marked item: the glowing copy it is drawn with, and its own material,
+    // given back when the mark moves on.
+    struct MarkedLook {
+        engine::Ref<engine::MeshRenderer> renderer;
+        std::shared_ptr<engine::Material> glowing, usual;
+    };
+    std::vector<MarkedLook> markedLooks;
     float pulse = 0;
     std::optional<LossCause> cause;
 };
