@@ -15,6 +15,7 @@
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/app/Trace.h"
+#include "engine/math/Polyline.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneQueries.h"
@@ -30,12 +31,6 @@ constexpr double DUE_SLACK = 1e-9;  // as a script player: an action at t runs i
 // An item on the road this long before the drive's end is reported lost before the end (the loss
 // waits GroundBehavior::LOSS_DELAY; the margin covers frame and step rounding).
 constexpr double CERTAIN_MARGIN = 0.25;
-
-float LengthOf(const std::vector<glm::vec3>& line) {
-    float length = 0;
-    for (size_t i = 1; i < line.size(); ++i) length += glm::distance(line[i - 1], line[i]);
-    return length;
-}
 
 }  // namespace
 
@@ -144,7 +139,7 @@ void PlanRunner::OnFrameStart() {
 
 float PlanRunner::RopeOf(const SpringBoneSpawner& strap) {
     // A clip may be buckled a little beyond the chain's own length, its joints opened a little.
-    return std::max(strap.ChainLength(), strap.Holding() ? LengthOf(strap.TautPath()) : 0.0f);
+    return std::max(strap.ChainLength(), strap.Holding() ? engine::PolylineLength(strap.TautPath()) : 0.0f);
 }
 
 void PlanRunner::OnFrameEnd() {
@@ -152,7 +147,7 @@ void PlanRunner::OnFrameEnd() {
     float longest = stretch.value_or(0.0f);
     for (auto& [strap, length] : rope) {
         const auto* line = strap ? strap->GetComponent<engine::LineRenderer>() : nullptr;
-        if (line) longest = std::max(longest, LengthOf(line->positions()) / length);
+        if (line) longest = std::max(longest, engine::PolylineLength(line->positions()) / length);
     }
     stretch = longest;
 }

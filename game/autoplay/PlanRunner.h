@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/loop/Engine.h"

@@ -5,6 +5,7 @@
 #include "engine/app/Log.h"
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
+#include "engine/math/Polyline.h"
 
 namespace {
 
@@ -14,15 +15,7 @@ glm::vec2 PointAlong(glm::vec2 start, const PointerGestures::Path& via, glm::vec
     if (via)
         for (glm::vec2 p : via()) points.push_back(p);
     points.push_back(end);
-    float total = 0;
-    for (size_t i = 1; i < points.size(); ++i) total += glm::distance(points[i - 1], points[i]);
-    float left = s * total;
-    for (size_t i = 1; i < points.size(); ++i) {
-        float d = glm::distance(points[i - 1], points[i]);
-        if (left <= d && d > 0) return points[i - 1] + (points[i] - points[i - 1]) * (left / d);
-        left -= d;
-    }
-    return end;
+    return engine::PointAlongPolyline(points, s);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/data/Template.h"
+#include "engine/math/Polyline.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -241,10 +242,7 @@ float SpringBoneSpawner::TautLengthWithClipAt(const glm::vec3& clipAt) const {
     glm::vec3 from, to;
     if (!Ends(from, to)) return 0;
     to += glm::vec3(glm::vec2(clipAt - pivot->transform().position()), 0);
-    const std::vector<glm::vec3> path = TautPathBetween(from, to);
-    float length = 0;
-    for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
-    return length;
+    return engine::PolylineLength(TautPathBetween(from, to));
 }
 
 float SpringBoneSpawner::ChainLength() const {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/math/Polyline.h"
+
 namespace {
 
 constexpr float PI = 3.14159265f;
@@ -233,20 +235,15 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
         }
         return out;
     };
-    auto length = [](const std::vector<glm::vec2>& line) {
-        float l = 0;
-        for (size_t i = 1; i < line.size(); ++i) l += glm::distance(line[i - 1], line[i]);
-        return l;
-    };
     std::vector<glm::vec2> out = lay(from, to);
     // A strap is no longer than its rope: while pressing it down makes it longer than `longest`, a
     // held item is pressed less, first onto just one end of its top rather than along all of it,
     // then not at all: of those steps, one that brings the strap within `longest` while still
     // bending it over an end, otherwise the one that shortens it most.
-    while (length(out) > longest) {
+    while (engine::PolylineLength(out) > longest) {
         int best = -1;
         Press bestPress = NOT;
-        float shortest = length(out);
+        float shortest = engine::PolylineLength(out);
         bool bestFits = false, bestKeepsContact = false;
         const std::vector<bool> wasPressed = pressed;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -257,7 +254,7 @@ std::vector<glm::vec2> StrapHold::LyingPath(glm::vec2 from, glm::vec2 to, const 
             for (Press step : steps) {
                 press[i] = step;
                 std::fill(pressed.begin(), pressed.end(), false);
-                const float l = length(lay(from, to));
+                const float l = engine::PolylineLength(lay(from, to));
                 const bool fits = l <= longest, keepsContact = step != NOT;
                 bool better = l < shortest;
                 if (fits != bestFits) better = fits;

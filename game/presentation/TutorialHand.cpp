@@ -6,6 +6,7 @@
 
 #include "engine/app/Time.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/math/Polyline.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/scene/Transform.h"
@@ -149,13 +150,5 @@ void TutorialHand::PointAt(glm::vec2 screen, float press) {
 }
 
 glm::vec2 TutorialHand::Along(const std::vector<glm::vec2>& points, float fraction) {
-    float total = 0;
-    for (size_t i = 1; i < points.size(); ++i) total += glm::distance(points[i - 1], points[i]);
-    float left = fraction * total;
-    for (size_t i = 1; i < points.size(); ++i) {
-        float leg = glm::distance(points[i - 1], points[i]);
-        if (left <= leg && leg > 0) return glm::mix(points[i - 1], points[i], left / leg);
-        left -= leg;
-    }
-    return points.back();
+    return engine::PointAlongPolyline(points, fraction);
 }
