@@ -77,10 +77,7 @@ std::vector<BotPlayer::Step> BotPlayer::NaivePlan() {
 BotPlayer::BotPlayer(Mode m) : mode(m) {
     engine::Engine::Get().AddSystem(this);
     // Like a player, the bot waits while a full-screen advertisement covers the game.
-    gestures.holdWhile = [] {
-        auto* ads = engine::FindObjectOfType<SandboxAdView>();
-        return ads && ads->OverlayShown();
-    };
+    gestures.holdWhile = [this] { return AdCoversTheGame(); };
 }
 BotPlayer::~BotPlayer() { engine::Engine::Get().RemoveSystem(this); }
 
@@ -89,6 +86,16 @@ void BotPlayer::OnEngineReset() {
     lastState = -1;
     lastLevel = -1;
     controller = nullptr;
+    adView = nullptr;
+}
+
+bool BotPlayer::AdCoversTheGame() {
+    SandboxAdView* ads = adView.Get();
+    if (!ads || ads->IsDestroying() || !ads->enabled() || ads->gameObject().IsDestroying() || !ads->gameObject().activeInHierarchy()) {
+        ads = engine::FindObjectOfType<SandboxAdView>();
+        adView = ads;
+    }
+    return ads && ads->OverlayShown();
 }
 
 GameController* BotPlayer::Controller() {

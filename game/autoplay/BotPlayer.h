@@ -8,6 +8,7 @@
 
 enum class LevelState;
 class GameController;
+class SandboxAdView;
 
 // The built-in player. In "strap" mode it drags every clip into the buckle its level's solution
 // names, then presses start; in "naive" mode it plays as someone new to the game does: each strap,
@@ -41,8 +42,10 @@ public:
 private:
     void PlanStrapping(int level);
     GameController* Controller();
+    bool AdCoversTheGame();
     Mode mode;
     engine::Ref<GameController> controller;  // found once, looked for again only when it is gone
+    engine::Ref<SandboxAdView> adView;       // likewise: a scan of every object each frame costs the run
     PointerGestures gestures;
     int lastState = -1;
     int lastLevel = -1;
