@@ -3,9 +3,11 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 
 #include "engine/app/BackgroundWork.h"
 #include "engine/app/Log.h"
@@ -27,27 +29,100 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int frequency
 }
 
 AudioClip::AudioClip(std::string name, Renderer renderer, int frequency)
+    : AudioClip(std::move(name), renderer ? PieceRenderer([renderer = std::move(renderer)] {
+          auto samples = std::make_shared<std::vector<float>>();
+          return ClipRendering{1, [renderer, samples](size_t) { *samples = renderer(); }, [samples] { return std::move(*samples); }};
+      }) : PieceRenderer{}, frequency) {}
+
+AudioClip::AudioClip(std::string name, PieceRenderer renderer, int frequency)
     : AudioClip(std::move(name), std::vector<float>{}, frequency) {
     render = std::move(renderer);
     rendered = !render;
 }
 
+std::vector<float> RenderWhole(ClipRendering rendering) {
+    for (size_t piece = 0; piece < rendering.pieces; ++piece) rendering.render(piece);
+    return rendering.finish ? rendering.finish() : std::vector<float>{};
+}
+
+namespace {
+std::atomic<bool> workerThreads{BACKGROUND_LAUNCH == std::launch::async};
+// The clips waiting for RenderPrepared, the most wanted first. A clip leaves it when it is freed.
+std::mutex queueMutex;
+std::deque<const AudioClip*> queue;
+}  // namespace
+
+bool AudioClip::WorkerThreads() { return workerThreads; }
+void AudioClip::SetWorkerThreads(bool on) { workerThreads = on; }
+
 void AudioClip::Prepare() const {
-    std::lock_guard lock(renderMutex);
-    if (rendered || rendering.valid()) return;
-    rendering = std::async(BACKGROUND_LAUNCH, render);
+    {
+        std::lock_guard lock(renderMutex);
+        if (rendered || rendering.valid()) return;
+        if (workerThreads) {
+            rendering = std::async(std::launch::async, [make = render] { return RenderWhole(make()); });
+            return;
+        }
+    }
+    // The latest asked for goes first: a sound about to play passes those only made ready ahead.
+    std::lock_guard lock(queueMutex);
+    std::erase(queue, this);
+    queue.push_front(this);
+}
+
+void AudioClip::RenderPrepared(double budgetSeconds) {
+    std::lock_guard queued(queueMutex);
+    const auto start = std::chrono::steady_clock::now();
+    bool worked = false;
+    while (!queue.empty()) {
+        if (worked && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds) break;
+        const AudioClip* clip = queue.front();
+        bool done = false;
+        {
+            std::lock_guard lock(clip->renderMutex);
+            done = clip->rendered;  // made meanwhile because something needed its samples
+            if (!done) {
+                done = clip->RenderPiece();
+                worked = true;
+            }
+        }
+        if (done) queue.pop_front();
+    }
+}
+
+bool AudioClip::RenderPiece() const {
+    if (!inPieces) {
+        inPieces = render();
+        nextPiece = 0;
+    }
+    if (nextPiece < inPieces->pieces) {
+        inPieces->render(nextPiece++);
+        return false;
+    }
+    Keep(inPieces->finish ? inPieces->finish() : std::vector<float>{});
+    return true;
+}
+
+void AudioClip::Keep(std::vector<float> samples) const {
+    data = std::move(samples);
+    ZeroNonFinite(data);
+    render = nullptr;
+    inPieces.reset();
+    rendered = true;
 }
 
 void AudioClip::TakeSamples() const {
-    data = rendering.valid() ? rendering.get() : render();
-    ZeroNonFinite(data);
-    render = nullptr;
-    rendered = true;
+    if (rendering.valid()) {
+        Keep(rendering.get());
+        return;
+    }
+    while (!RenderPiece()) {
+    }
 }
 
 bool AudioClip::HasSamples() const {
     std::lock_guard lock(renderMutex);
-    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) TakeSamples();
+    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready) TakeSamples();
     return rendered;
 }
 
@@ -58,6 +133,10 @@ const std::vector<float>& AudioClip::Data() const {
 }
 
 AudioClip::~AudioClip() {
+    {
+        std::lock_guard lock(queueMutex);
+        std::erase(queue, this);
+    }
     if (buffer && bufferGeneration == AudioDevice::Generation()) {
         alDeleteBuffers(1, &buffer);
         AudioDevice::ForgetBuffer(buffer);
@@ -69,6 +148,10 @@ std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, std::vector
 }
 
 std::shared_ptr<const AudioClip> AudioClip::CreateRendered(std::string name, Renderer render, int frequency) {
+    return std::make_shared<const AudioClip>(std::move(name), std::move(render), frequency);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::CreateInPieces(std::string name, PieceRenderer render, int frequency) {
     return std::make_shared<const AudioClip>(std::move(name), std::move(render), frequency);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/Time.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 
@@ -28,6 +29,7 @@ void AudioSystem::Remove(AudioSource* source) { std::erase(sources, source); }
 
 void AudioSystem::OnFrameEnd() {
     clock += Time::unscaledDeltaTime;
+    if (!AudioClip::WorkerThreads()) AudioClip::RenderPrepared(RENDER_SECONDS_PER_FRAME);
     // A Tick may start a sound; starting never adds or removes sources, so iterating is safe.
     for (AudioSource* source : sources) source->Tick(Time::timeAsDouble, clock);
 }

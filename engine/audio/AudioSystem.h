@@ -7,11 +7,16 @@ namespace engine {
 
 class AudioSource;
 
-// Hooks audio into the frame: at the end of every frame it starts delayed plays that are due and
+// Hooks audio into the frame: at the end of every frame it renders a little of the clips waiting
+// for their samples (where there are no worker threads), starts delayed plays that are due and
 // notices clips that have finished. Joins the engine when the first source appears.
 class AudioSystem : public EngineSystem {
 public:
     static AudioSystem& Get();
+
+    // Without worker threads, the time each frame gives to making synthesised clips (see
+    // AudioClip::RenderPrepared): a long sound is made over many frames, none of them stalled.
+    static constexpr double RENDER_SECONDS_PER_FRAME = 0.004;
 
     int Order() const override { return 300; }
     void OnFrameEnd() override;

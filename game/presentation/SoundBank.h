@@ -5,6 +5,7 @@
 
 namespace engine {
 class AudioClip;
+struct ClipRendering;
 }
 
 // The game's sounds, synthesised at first use (no recorded samples). Every sound is also available to
@@ -32,4 +33,6 @@ public:
     static std::vector<float> Break();     // heavy thud with crunching noise
     static std::vector<float> BuckleUp();  // metallic buckle snap
     static std::vector<float> Music();     // calm background tune, a 48-second seamless loop, quiet
+    // The same music made a note at a time (how its clip is made: see engine::ClipRendering).
+    static engine::ClipRendering MusicInPieces();
 };

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/scene/GameObject.h"
 #include "support/EngineTest.h"
 
@@ -367,4 +368,96 @@ TEST_F(AudioDeviceTest, PlayingAClipStillBeingRenderedDoesNotWaitAndStartsWhenIt
     EXPECT_FALSE(stopped->isPlaying());
     alGetSourcei(stopped->SourceId(), AL_SOURCE_STATE, &state);
     EXPECT_NE(state, AL_PLAYING);
+}
+
+// ---- Without worker threads (the browser build's way) -----------------------------------------
+
+namespace {
+// Switches worker threads off for one test.
+struct NoWorkerThreads {
+    bool before = AudioClip::WorkerThreads();
+    NoWorkerThreads() { AudioClip::SetWorkerThreads(false); }
+    ~NoWorkerThreads() { AudioClip::SetWorkerThreads(before); }
+};
+
+// A clip of `pieces` pieces, each taking at least `pieceMs` and writing one sample, recording the
+// pieces in the order they were made.
+std::shared_ptr<const AudioClip> Pieces(const std::string& name, size_t pieces, std::vector<std::string>& log, int pieceMs = 0) {
+    return AudioClip::CreateInPieces(name, [name, pieces, &log, pieceMs] {
+        auto samples = std::make_shared<std::vector<float>>();
+        return engine::ClipRendering{pieces,
+            [name, samples, &log, pieceMs](size_t piece) {
+                if (pieceMs) std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs));
+                log.push_back(name + std::to_string(piece));
+                samples->push_back(0.1f * static_cast<float>(piece + 1));
+            },
+            [name, samples, &log] {
+                log.push_back(name + " done");
+                return std::move(*samples);
+            }};
+    }, 44100);
+}
+}  // namespace
+
+// Made at the ends of frames, a piece at a time: the clip a source asks to play goes first, the samples
+// come only once every piece and the finish are done, and a clip needed at once is finished at once.
+TEST(AudioClipInPieces, WithoutWorkerThreadsClipsAreMadeAPieceAtATimeTheLatestAskedForFirst) {
+    NoWorkerThreads noThreads;
+    std::vector<std::string> log;
+    auto music = Pieces("m", 3, log);
+    auto click = Pieces("c", 1, log);
+    auto spare = Pieces("s", 2, log);
+    music->Prepare();
+    click->Prepare();
+    music->Prepare();  // asked for again (a source plays it): back in front
+    EXPECT_TRUE(log.empty()) << "nothing is made before the end of a frame";
+    const std::vector<std::string> order = {"m0", "m1", "m2", "m done", "c0", "c done"};
+    for (size_t step = 0; step < order.size(); ++step) {
+        AudioClip::RenderPrepared(0);  // no time to spare: one piece
+        ASSERT_EQ(log.size(), step + 1);
+        EXPECT_EQ(log.back(), order[step]);
+        EXPECT_EQ(music->HasSamples(), step >= 3) << "after " << order[step];
+    }
+    EXPECT_TRUE(click->HasSamples());
+    EXPECT_EQ(music->Data(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    // One begun and then needed at once is finished there; the queue forgets it.
+    spare->Prepare();
+    AudioClip::RenderPrepared(0);
+    EXPECT_EQ(spare->samples(), 2);
+    EXPECT_EQ(log.back(), "s done");
+    const size_t made = log.size();
+    AudioClip::RenderPrepared(1.0);
+    EXPECT_EQ(log.size(), made);
+    // A clip freed while it waits leaves the queue; time to spare makes the rest in one go.
+    auto gone = Pieces("g", 2, log);
+    auto kept = Pieces("k", 2, log);
+    kept->Prepare();
+    gone->Prepare();
+    gone.reset();
+    AudioClip::RenderPrepared(60.0);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(made), log.end()),
+              (std::vector<std::string>{"k0", "k1", "k done"}));
+}
+
+// With a device and no worker threads a long clip is played while it is still being made: every
+// frame makes one piece that takes longer than the frame's share, and the sound starts once it is done.
+TEST_F(AudioDeviceTest, WithoutWorkerThreadsALongClipIsMadeOverSeveralFramesAndThenPlays) {
+    NoWorkerThreads noThreads;
+    std::vector<std::string> log;
+    const int pieceMs = static_cast<int>(engine::AudioSystem::RENDER_SECONDS_PER_FRAME * 1000) + 1;
+    AudioSource* music = MakeSource(Pieces("m", 4, log, pieceMs), true);
+    music->Play();
+    EXPECT_TRUE(music->isPlaying());
+    for (int frame = 1; frame <= 4; ++frame) {
+        Frames(1);
+        EXPECT_EQ(log.size(), static_cast<size_t>(frame)) << "one piece a frame";
+    }
+    ALint state = 0;
+    alGetSourcei(music->SourceId(), AL_SOURCE_STATE, &state);
+    EXPECT_NE(state, AL_PLAYING) << "nothing to hear before the samples exist";
+    Frames(1);  // the finish, and the source starts on the same frame
+    EXPECT_EQ(log.back(), "m done");
+    alGetSourcei(music->SourceId(), AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    EXPECT_TRUE(music->isPlaying());
 }
