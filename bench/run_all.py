@@ -254,8 +254,10 @@ def main():
             rows.append(("window figures", "skipped: no Xvfb", ""))
         for b in frames:
             if "median_ms" in b:
+                # A software renderer (llvmpipe here) is given the low tier; the others are measured for comparison.
+                aim = "p99 <= 16.7 ms" if b["label"].startswith("low") else "none (llvmpipe starts on low)"
                 rows.append((f"window frame 540x960, {b['label']}", f"median {b['median_ms']:.1f} ms, p99 {b['p99_ms']:.1f} ms, CPU {b['cpu_ms']:.1f} ms",
-                             "p99 <= 16.7 ms (default tier)"))
+                             aim))
             elif b.get("error_occurred"):
                 rows.append((f"window frame {b['name']}", "error: " + b.get("error_message", ""), ""))
 
