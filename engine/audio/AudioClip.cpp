@@ -28,11 +28,20 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int frequency
     ZeroNonFinite(data);
 }
 
+namespace {
+// A renderer that makes the whole clip in one call is a rendering of one piece.
+AudioClip::PieceRenderer InOnePiece(AudioClip::Renderer renderer) {
+    if (!renderer) return {};
+    return [renderer = std::move(renderer)] {
+        auto samples = std::make_shared<std::vector<float>>();
+        return ClipRendering{1, [renderer, samples](size_t) { *samples = renderer(); },
+                             [samples] { return std::move(*samples); }};
+    };
+}
+}  // namespace
+
 AudioClip::AudioClip(std::string name, Renderer renderer, int frequency)
-    : AudioClip(std::move(name), renderer ? PieceRenderer([renderer = std::move(renderer)] {
-          auto samples = std::make_shared<std::vector<float>>();
-          return ClipRendering{1, [renderer, samples](size_t) { *samples = renderer(); }, [samples] { return std::move(*samples); }};
-      }) : PieceRenderer{}, frequency) {}
+    : AudioClip(std::move(name), InOnePiece(std::move(renderer)), frequency) {}
 
 AudioClip::AudioClip(std::string name, PieceRenderer renderer, int frequency)
     : AudioClip(std::move(name), std::vector<float>{}, frequency) {
@@ -75,7 +84,8 @@ void AudioClip::RenderPrepared(double budgetSeconds) {
     const auto start = std::chrono::steady_clock::now();
     bool worked = false;
     while (!queue.empty()) {
-        if (worked && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds) break;
+        if (worked && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds)
+            break;
         const AudioClip* clip = queue.front();
         bool done = false;
         {
@@ -116,13 +126,13 @@ void AudioClip::TakeSamples() const {
         Keep(rendering.get());
         return;
     }
-    while (!RenderPiece()) {
-    }
+    while (!RenderPiece()) {}
 }
 
 bool AudioClip::HasSamples() const {
     std::lock_guard lock(renderMutex);
-    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready) TakeSamples();
+    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        TakeSamples();
     return rendered;
 }
 

@@ -71,9 +71,11 @@ public:
     unsigned Buffer() const;
 
 private:
-    void TakeSamples() const;  // renderMutex held: everything still to do, now
-    bool RenderPiece() const;  // renderMutex held: the next piece; true once the samples are there
-    void Keep(std::vector<float> samples) const;  // renderMutex held
+    // These three with renderMutex held. TakeSamples does all that is left at once; RenderPiece the
+    // next piece (or the finish), true once the samples are there.
+    void TakeSamples() const;
+    bool RenderPiece() const;
+    void Keep(std::vector<float> samples) const;
     std::string clipName;
     mutable std::vector<float> data;
     int sampleRate;

@@ -91,7 +91,8 @@ void BotPlayer::OnEngineReset() {
 
 bool BotPlayer::AdCoversTheGame() {
     SandboxAdView* ads = adView.Get();
-    if (!ads || ads->IsDestroying() || !ads->enabled() || ads->gameObject().IsDestroying() || !ads->gameObject().activeInHierarchy()) {
+    if (!ads || ads->IsDestroying() || !ads->enabled() || ads->gameObject().IsDestroying() ||
+        !ads->gameObject().activeInHierarchy()) {
         ads = engine::FindObjectOfType<SandboxAdView>();
         adView = ads;
     }

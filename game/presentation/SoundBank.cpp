@@ -218,10 +218,11 @@ const Entry* FindEntry(const std::string& name) {
 // Makes every sound reachable from scene data by name; the clip itself is made on first request.
 const bool _registered = [] {
     for (const Entry& e : ENTRIES)
-        engine::AudioClipLibrary::Register(e.name, [name = std::string(e.name), render = e.render, inPieces = e.inPieces] {
-            if (inPieces) return engine::AudioClip::CreateInPieces(name, inPieces, SoundBank::SAMPLE_RATE);
-            return engine::AudioClip::CreateRendered(name, render, SoundBank::SAMPLE_RATE);
-        });
+        engine::AudioClipLibrary::Register(
+            e.name, [name = std::string(e.name), render = e.render, inPieces = e.inPieces] {
+                if (inPieces) return engine::AudioClip::CreateInPieces(name, inPieces, SoundBank::SAMPLE_RATE);
+                return engine::AudioClip::CreateRendered(name, render, SoundBank::SAMPLE_RATE);
+            });
     return true;
 }();
 
@@ -467,7 +468,8 @@ std::vector<MusicNote> MusicNotes() {
             }
         // Bass on beats 1 and 3.
         for (int beat : {0, 2})
-            score.Add(at + beat * BEAT, Note(chord.root), 2 * BEAT, beat ? 0.16f : 0.22f, 0.02f, 0.45f, {{1, 1}, {2, 0.4f}});
+            score.Add(at + beat * BEAT, Note(chord.root), 2 * BEAT, beat ? 0.16f : 0.22f, 0.02f, 0.45f,
+                      {{1, 1}, {2, 0.4f}});
         // Arpeggio on the quarters, up through the chord and back.
         static constexpr int PATTERN[4] = {0, 2, 1, 3};
         for (int beat = 0; beat < 4; ++beat)
@@ -477,7 +479,8 @@ std::vector<MusicNote> MusicNotes() {
         for (int half = 0; half < 2; ++half) {
             const int note = MELODY[bar][half];
             if (note == 99) continue;
-            score.Add(at + half * 2 * BEAT, Note(note), 3.0f, 0.11f, 0.01f, 0.6f, {{1, 1}, {2, 0.22f}, {3, 0.05f}, {4.01f, 0.03f}});
+            score.Add(at + half * 2 * BEAT, Note(note), 3.0f, 0.11f, 0.01f, 0.6f,
+                      {{1, 1}, {2, 0.22f}, {3, 0.05f}, {4.01f, 0.03f}});
         }
     }
     return std::move(score.notes);

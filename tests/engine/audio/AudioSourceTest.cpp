@@ -382,20 +382,25 @@ struct NoWorkerThreads {
 
 // A clip of `pieces` pieces, each taking at least `pieceMs` and writing one sample, recording the
 // pieces in the order they were made.
-std::shared_ptr<const AudioClip> Pieces(const std::string& name, size_t pieces, std::vector<std::string>& log, int pieceMs = 0) {
-    return AudioClip::CreateInPieces(name, [name, pieces, &log, pieceMs] {
-        auto samples = std::make_shared<std::vector<float>>();
-        return engine::ClipRendering{pieces,
-            [name, samples, &log, pieceMs](size_t piece) {
-                if (pieceMs) std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs));
-                log.push_back(name + std::to_string(piece));
-                samples->push_back(0.1f * static_cast<float>(piece + 1));
-            },
-            [name, samples, &log] {
-                log.push_back(name + " done");
-                return std::move(*samples);
-            }};
-    }, 44100);
+std::shared_ptr<const AudioClip> Pieces(const std::string& name, size_t pieces, std::vector<std::string>& log,
+                                        int pieceMs = 0) {
+    return AudioClip::CreateInPieces(
+        name,
+        [name, pieces, &log, pieceMs] {
+            auto samples = std::make_shared<std::vector<float>>();
+            return engine::ClipRendering{pieces,
+                                         [name, samples, &log, pieceMs](size_t piece) {
+                                             if (pieceMs)
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs));
+                                             log.push_back(name + std::to_string(piece));
+                                             samples->push_back(0.1f * static_cast<float>(piece + 1));
+                                         },
+                                         [name, samples, &log] {
+                                             log.push_back(name + " done");
+                                             return std::move(*samples);
+                                         }};
+        },
+        44100);
 }
 }  // namespace
 
