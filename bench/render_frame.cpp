@@ -88,16 +88,23 @@ void BuildScene(int crates) {
     button->AddComponent<Button>();
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+// A fresh engine drawing into a hidden window without vsync (offscreen where there is no display);
+// false, with the benchmark skipped and told why, when no window opens.
+bool OpenHiddenWindow(benchmark::State& state, WindowSystem& window) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Engine::Get().Reset();
-    WindowSystem window(WindowOptions{.vsync = false, .hidden = true});
     std::string error;
     if (!window.Open(error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
     Engine::Get().AddSystem(&window);
+    return true;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    WindowSystem window(WindowOptions{.vsync = false, .hidden = true});
+    if (!OpenHiddenWindow(state, window)) return;
     BuildScene(int(state.range(0)));
     Engine::Get().Frame(1.0f / 60);
     for (auto _ : state) Engine::Get().Frame(1.0f / 60);
@@ -109,15 +116,9 @@ BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // The main scene as the game boots it, with level `range(0)` loaded on top and waiting for straps.
 void BM_RenderLevel(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Engine::Get().Reset();
     WindowSystem window(WindowOptions{.vsync = false, .hidden = true});
+    if (!OpenHiddenWindow(state, window)) return;
     std::string error;
-    if (!window.Open(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    Engine::Get().AddSystem(&window);
     if (!bench::LoadLevelScene(int(state.range(0)), error)) {
         state.SkipWithError(error.c_str());
     } else {

@@ -68,6 +68,20 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     return {(ndc.x + 1) * 0.5f * w, (1 - ndc.y) * 0.5f * h, dist};
 }
 
+bool Camera::WorldBoxToScreenRect(const glm::vec3& lo, const glm::vec3& hi, glm::vec2& min, glm::vec2& max) const {
+    glm::vec2 low(0), high(0);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 world(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+        const glm::vec3 s = WorldToScreenPoint(world);
+        if (s.z <= 0) return false;
+        low = corner == 0 ? glm::vec2(s) : glm::min(low, glm::vec2(s));
+        high = corner == 0 ? glm::vec2(s) : glm::max(high, glm::vec2(s));
+    }
+    min = low;
+    max = high;
+    return true;
+}
+
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec2 pixel, float distance) const {
     Ray r = ScreenPointToRay(pixel);
     float along = glm::dot(r.direction, transform().forward());

@@ -34,6 +34,9 @@ public:
     Ray ScreenPointToRay(glm::vec2 pixel) const;
     // x, y in screen pixels; z = distance in front of the camera (negative behind it).
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    // The screen rectangle (pixels) a world box from `lo` to `hi` covers: the bounds of its eight
+    // corners' projections. False, leaving `min` and `max` alone, when any corner is behind the camera.
+    bool WorldBoxToScreenRect(const glm::vec3& lo, const glm::vec3& hi, glm::vec2& min, glm::vec2& max) const;
     // The point `distance` in front of the camera under a screen pixel.
     glm::vec3 ScreenToWorldPoint(glm::vec2 pixel, float distance) const;
 

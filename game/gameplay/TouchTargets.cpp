@@ -19,13 +19,7 @@ bool TouchTargets::OnScreen(const engine::Collider& collider, const engine::Came
     glm::vec3 lo, hi;
     collider.GetBounds(lo, hi);
     glm::vec2 min(0), max(0);
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 world(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
-        const glm::vec3 s = camera.WorldToScreenPoint(world);
-        if (s.z <= 0) return false;
-        min = corner == 0 ? glm::vec2(s) : glm::min(min, glm::vec2(s));
-        max = corner == 0 ? glm::vec2(s) : glm::max(max, glm::vec2(s));
-    }
+    if (!camera.WorldBoxToScreenRect(lo, hi, min, max)) return false;
     const glm::vec3 centre = camera.WorldToScreenPoint((lo + hi) * 0.5f);
     // The rectangle is kept around the centre's own projection, as wide as it reaches either way.
     drawn.centre = glm::vec2(centre);

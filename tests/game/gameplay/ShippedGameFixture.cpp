@@ -2,11 +2,29 @@
 
 #include "engine/app/Application.h"
 #include "engine/loop/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneQueries.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/core/GameController.h"
 #include "game/core/GameOptions.h"
+
+std::optional<engine::UIRect> DrawnOnScreen(const engine::GameObject& object, const engine::Camera& camera) {
+    std::optional<engine::UIRect> out;
+    for (engine::MeshRenderer* r : object.GetComponentsInChildren<engine::MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        glm::vec3 lo, hi;
+        r->WorldBounds(lo, hi);
+        engine::UIRect drawn;
+        if (!camera.WorldBoxToScreenRect(lo, hi, drawn.min, drawn.max)) return std::nullopt;
+        if (!out) out = drawn;
+        out->min = glm::min(out->min, drawn.min);
+        out->max = glm::max(out->max, drawn.max);
+    }
+    return out;
+}
 
 void ShippedGameTest::TearDown() {
     EngineTest::TearDown();

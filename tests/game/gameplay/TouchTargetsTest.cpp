@@ -81,31 +81,9 @@ bool LevelsCarryPar() {
     return level.is_object() && level.contains("par");
 }
 
-struct Rect {
-    glm::vec2 min{0}, max{0};
-    glm::vec2 size() const { return max - min; }
-    bool Touches(const Rect& o) const {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
-    }
-};
-
-// The screen rectangle of everything drawn on an object and its children.
-std::optional<Rect> Drawn(const engine::GameObject& object, const engine::Camera& camera) {
-    std::optional<Rect> out;
-    for (engine::MeshRenderer* r : object.GetComponentsInChildren<engine::MeshRenderer>()) {
-        if (!r->enabled()) continue;
-        glm::vec3 lo, hi;
-        r->WorldBounds(lo, hi);
-        for (int corner = 0; corner < 8; ++corner) {
-            glm::vec3 w(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
-            glm::vec3 s = camera.WorldToScreenPoint(w);
-            if (s.z <= 0) return std::nullopt;
-            if (!out) out = Rect{glm::vec2(s), glm::vec2(s)};
-            out->min = glm::min(out->min, glm::vec2(s));
-            out->max = glm::max(out->max, glm::vec2(s));
-        }
-    }
-    return out;
+// Two screen rectangles that overlap or meet.
+bool Touches(const engine::UIRect& a, const engine::UIRect& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
 // Relative luminance and contrast ratio of two colours (sRGB components 0..1).
@@ -125,7 +103,7 @@ struct Measured {
     float touchWidth = 0, touchHeight = 0;  // how far from its centre a press still picks it
     bool centrePicksIt = false;
     float nearestOther = 1e9f;  // the largest axis distance to the nearest centre of its kind
-    Rect drawn;
+    engine::UIRect drawn;
     float touch() const { return std::min(touchWidth, touchHeight); }
 };
 
@@ -149,7 +127,7 @@ std::vector<Measured> Measure(const std::vector<engine::GameObject*>& objects, P
         };
         m.touchWidth = reach({-1, 0}) + reach({1, 0});
         m.touchHeight = reach({0, -1}) + reach({0, 1});
-        if (auto r = Drawn(*object, camera)) m.drawn = *r;
+        if (auto r = DrawnOnScreen(*object, camera)) m.drawn = *r;
         out.push_back(m);
     }
     for (Measured& a : out)
@@ -303,7 +281,7 @@ TEST_F(LobbyTargetsTest, LevelsKeepTargetsApartLargeAndVisible) {
             }
         for (size_t a = 0; a < l.clips.size(); ++a)
             for (size_t b = a + 1; b < l.clips.size(); ++b)
-                EXPECT_FALSE(l.clips[a].drawn.Touches(l.clips[b].drawn))
+                EXPECT_FALSE(Touches(l.clips[a].drawn, l.clips[b].drawn))
                     << l.clips[a].name << " touches " << l.clips[b].name;
         EXPECT_GE(l.buckleContrastRoad, CONTRAST) << "buckles against the road";
         EXPECT_GE(l.buckleContrastVehicle, CONTRAST) << "buckles against the vehicle";

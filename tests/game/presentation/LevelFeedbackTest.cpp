@@ -53,22 +53,7 @@ bool Overlap(const engine::UIRect& a, const engine::UIRect& b) {
 
 // The screen rectangle of everything drawn on an object (nothing when it is behind the camera).
 std::optional<engine::UIRect> Projected(const engine::GameObject& object) {
-    engine::Camera* camera = engine::Camera::main();
-    std::optional<engine::UIRect> out;
-    for (engine::MeshRenderer* r : object.GetComponentsInChildren<engine::MeshRenderer>()) {
-        if (!r->enabled()) continue;
-        glm::vec3 lo, hi;
-        r->WorldBounds(lo, hi);
-        for (int corner = 0; corner < 8; ++corner) {
-            glm::vec3 w(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
-            glm::vec3 s = camera->WorldToScreenPoint(w);
-            if (s.z <= 0) return std::nullopt;
-            if (!out) out = engine::UIRect{{s.x, s.y}, {s.x, s.y}};
-            out->min = glm::min(out->min, glm::vec2(s));
-            out->max = glm::max(out->max, glm::vec2(s));
-        }
-    }
-    return out;
+    return DrawnOnScreen(object, *engine::Camera::main());
 }
 
 // What the player must see of the level: the vehicle with its clips and buckles, and its cargo
