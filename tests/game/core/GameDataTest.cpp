@@ -18,6 +18,7 @@
 #include "game/core/Database.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
+#include "game/core/MainSceneFixture.h"
 #include "game/core/SceneNumbers.h"
 
 namespace {
@@ -25,16 +26,8 @@ namespace {
 const std::string NEW_RECORD =
     R"({"Money":0,"Level":1,"Name":"Player","LevelDifficult":1,"CurrentTheme":1,"SceneUnlockIndex":0,"Sound":1,"Vibrate":1,"HighPerformance":1})";
 
-class GameManagerTest : public EngineTest {
+class GameManagerTest : public MainSceneTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        engine::SceneManager::Get().SetPreparer(nullptr);
-        engine::SceneManager::Get().SetBuilder(nullptr);
-        engine::PreferenceStore::Get().Open((tempDir / "data").string());
-        engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
-        engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
-    }
     // Starts the game manager (its Start runs on the first frame).
     GameManager* StartManager() {
         GameManager* gm = GameManager::Instance();
@@ -53,7 +46,6 @@ protected:
             if (e["event"] == event && (field.empty() || e[field] == value)) ++n;
         return n;
     }
-    std::vector<nlohmann::json> trace;
 };
 
 }  // namespace

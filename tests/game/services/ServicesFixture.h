@@ -12,6 +12,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "game/ads/AdsSettings.h"
 #include "game/core/GameManager.h"
+#include "game/core/MainSceneFixture.h"
 #include "game/core/SceneNumbers.h"
 #include "game/services/FacebookEvent.h"
 #include "game/services/GameServices.h"
@@ -22,15 +23,10 @@
 // The services on their fakes: a main scene with the game manager, the backend, the attribution SDK
 // and the social SDK replaced by scriptable fakes, the build's own settings, the trace and the log
 // captured.
-class ServicesFixture : public EngineTest {
+class ServicesFixture : public MainSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::SceneManager::Get().SetPreparer(nullptr);
-        engine::SceneManager::Get().SetBuilder(nullptr);
-        engine::PreferenceStore::Get().Open((tempDir / "data").string());
-        engine::Trace::SetListener([this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
-        engine::SceneManager::Get().LoadNow(SceneNumbers::MAIN_SCENE, engine::LoadSceneMode::Single);
+        MainSceneTest::SetUp();
         sdk::backend::BackendSdk::Install(backend.Sdk());
         sdk::AttributionSdk::Install(attribution);
         AdsSettings::Use(std::nullopt);
@@ -38,7 +34,7 @@ protected:
         sdk::social::ISocialSdk::Install(social);
     }
     void TearDown() override {
-        EngineTest::TearDown();
+        MainSceneTest::TearDown();
         sdk::backend::BackendSdk::Install(nullptr);
         sdk::AttributionSdk::Install(nullptr);
         sdk::social::ISocialSdk::Install(nullptr);
@@ -55,19 +51,12 @@ protected:
         for (auto& e : log.Entries()) texts.push_back(e.text);
         return texts;
     }
-    std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (auto& e : trace)
-            if (e["event"] == name) out.push_back(e);
-        return out;
-    }
 
     sdk::backend::FakeBackend backend;
     std::shared_ptr<sdk::FakeAttributionSdk> attribution = std::make_shared<sdk::FakeAttributionSdk>();
     std::shared_ptr<sdk::social::FakeSocialSdk> social;
     GameManager* gm = nullptr;
     engine::LogCapture log;
-    std::vector<nlohmann::json> trace;
 };
 
 // The message of a stream's FacebookException ("<other>" for any other error).
