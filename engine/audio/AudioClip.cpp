@@ -46,7 +46,6 @@ AudioClip::AudioClip(std::string name, Renderer renderer, int frequency)
 AudioClip::AudioClip(std::string name, PieceRenderer renderer, int frequency)
     : AudioClip(std::move(name), std::vector<float>{}, frequency) {
     render = std::move(renderer);
-    rendered = !render;
 }
 
 std::vector<float> RenderWhole(ClipRendering rendering) {
@@ -67,7 +66,7 @@ void AudioClip::SetWorkerThreads(bool on) { workerThreads = on; }
 void AudioClip::Prepare() const {
     {
         std::lock_guard lock(renderMutex);
-        if (rendered || rendering.valid()) return;
+        if (!render || rendering.valid()) return;
         if (workerThreads) {
             rendering = std::async(std::launch::async, [make = render] { return RenderWhole(make()); });
             return;
@@ -80,6 +79,7 @@ void AudioClip::Prepare() const {
 }
 
 void AudioClip::RenderPrepared(double budgetSeconds) {
+    if (workerThreads) return;  // their clips are made whole on workers
     std::lock_guard queued(queueMutex);
     const auto start = std::chrono::steady_clock::now();
     bool worked = false;
@@ -90,7 +90,7 @@ void AudioClip::RenderPrepared(double budgetSeconds) {
         bool done = false;
         {
             std::lock_guard lock(clip->renderMutex);
-            done = clip->rendered;  // made meanwhile because something needed its samples
+            done = !clip->render;  // made meanwhile because something needed its samples
             if (!done) {
                 done = clip->RenderPiece();
                 worked = true;
@@ -118,7 +118,6 @@ void AudioClip::Keep(std::vector<float> samples) const {
     ZeroNonFinite(data);
     render = nullptr;
     inPieces.reset();
-    rendered = true;
 }
 
 void AudioClip::TakeSamples() const {
@@ -131,14 +130,14 @@ void AudioClip::TakeSamples() const {
 
 bool AudioClip::HasSamples() const {
     std::lock_guard lock(renderMutex);
-    if (!rendered && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (render && rendering.valid() && rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         TakeSamples();
-    return rendered;
+    return !render;
 }
 
 const std::vector<float>& AudioClip::Data() const {
     std::lock_guard lock(renderMutex);
-    if (!rendered) TakeSamples();
+    if (render) TakeSamples();
     return data;
 }
 

@@ -80,11 +80,10 @@ private:
     mutable std::vector<float> data;
     int sampleRate;
     mutable std::mutex renderMutex;
-    mutable PieceRenderer render;                       // empty once the samples are there
+    mutable PieceRenderer render;                       // empty once the samples are there (and only then)
     mutable std::future<std::vector<float>> rendering;  // Prepare's worker
     mutable std::optional<ClipRendering> inPieces;      // begun by RenderPrepared
     mutable size_t nextPiece = 0;
-    mutable bool rendered = true;
     mutable unsigned buffer = 0;
     mutable uint64_t bufferGeneration = 0;  // device generation the buffer belongs to
 };

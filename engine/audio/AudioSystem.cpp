@@ -29,7 +29,7 @@ void AudioSystem::Remove(AudioSource* source) { std::erase(sources, source); }
 
 void AudioSystem::OnFrameEnd() {
     clock += Time::unscaledDeltaTime;
-    if (!AudioClip::WorkerThreads()) AudioClip::RenderPrepared(RENDER_SECONDS_PER_FRAME);
+    AudioClip::RenderPrepared(RENDER_SECONDS_PER_FRAME);
     // A Tick may start a sound; starting never adds or removes sources, so iterating is safe.
     for (AudioSource* source : sources) source->Tick(Time::timeAsDouble, clock);
 }

@@ -89,24 +89,27 @@ void BotPlayer::OnEngineReset() {
     adView = nullptr;
 }
 
-bool BotPlayer::AdCoversTheGame() {
-    SandboxAdView* ads = adView.Get();
-    if (!ads || ads->IsDestroying() || !ads->enabled() || ads->gameObject().IsDestroying() ||
-        !ads->gameObject().activeInHierarchy()) {
-        ads = engine::FindObjectOfType<SandboxAdView>();
-        adView = ads;
+namespace {
+// What `kept` holds while that is still in play (not being destroyed, enabled, its object active);
+// otherwise the first such component of its class, looked for now and kept from then on.
+template <class T>
+T* InPlay(engine::Ref<T>& kept) {
+    T* c = kept.Get();
+    if (!c || c->IsDestroying() || !c->enabled() || c->gameObject().IsDestroying() ||
+        !c->gameObject().activeInHierarchy()) {
+        c = engine::FindObjectOfType<T>();
+        kept = c;
     }
+    return c;
+}
+}  // namespace
+
+bool BotPlayer::AdCoversTheGame() {
+    SandboxAdView* ads = InPlay(adView);
     return ads && ads->OverlayShown();
 }
 
-GameController* BotPlayer::Controller() {
-    GameController* gc = controller.Get();
-    if (!gc || gc->IsDestroying() || !gc->enabled() || gc->gameObject().IsDestroying() || !gc->gameObject().activeInHierarchy()) {
-        gc = engine::FindObjectOfType<GameController>();
-        controller = gc;
-    }
-    return gc;
-}
+GameController* BotPlayer::Controller() { return InPlay(controller); }
 
 void BotPlayer::PlanStrapping(int level) {
     gestures.Pause(0.4f);
